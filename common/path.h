@@ -1,0 +1,24 @@
+// Splitting file paths written with "\" or "/" separators (in any mix), and
+// with an optional drive prefix such as "C:". The last "\" or "/" separates the
+// folder from the file name; without one, the ":" of a drive prefix does.
+// A ":" anywhere else is part of a name, as file names may hold it here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vemo {
+
+// The text after the last separator: "C:\Kits\kick.wav" -> "kick.wav".
+std::string fileName(std::string_view path);
+
+// The file name without its last "." and what follows; the whole name when it
+// has no ".": "C:\Kits\kick.old.wav" -> "kick.old".
+std::string fileTitle(std::string_view path);
+
+// The text up to and including the last separator, empty when there is none:
+// "C:\Kits\kick.wav" -> "C:\Kits\", "/home/kits/kick.wav" -> "/home/kits/",
+// "C:kick.wav" -> "C:". Appending a file name gives a path in the same folder.
+std::string folderOf(std::string_view path);
+
+}  // namespace vemo

@@ -1,0 +1,55 @@
+#include "common/path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vemo {
+namespace {
+
+struct PathCase {
+  const char* path;
+  const char* name;
+  const char* title;
+  const char* folder;
+};
+
+class PathOperations : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PathOperations, SplitAtTheLastSeparator) {
+  const PathCase& c = GetParam();
+  EXPECT_EQ(fileName(c.path), c.name);
+  EXPECT_EQ(fileTitle(c.path), c.title);
+  EXPECT_EQ(folderOf(c.path), c.folder);
+  // Folder and file name put back together give the path again.
+  EXPECT_EQ(folderOf(c.path) + fileName(c.path), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathOperations,
+    testing::Values(
+        PathCase{"C:\\Kits\\kick.wav", "kick.wav", "kick", "C:\\Kits\\"},
+        PathCase{"/home/user/kits/snare.wav", "snare.wav", "snare", "/home/user/kits/"},
+        PathCase{"kick.wav", "kick.wav", "kick", ""},
+        PathCase{"noext", "noext", "noext", ""},
+        PathCase{"", "", "", ""},
+        // Mixed separators: whichever comes last splits.
+        PathCase{"C:\\a/b\\c/mixed.wav", "mixed.wav", "mixed", "C:\\a/b\\c/"},
+        PathCase{"a/b\\c.d", "c.d", "c", "a/b\\"},
+        // Only the last "." of the file name ends the title.
+        PathCase{"C:\\Kits\\kick.old.wav", "kick.old.wav", "kick.old", "C:\\Kits\\"},
+        PathCase{"C:\\dotted.dir\\file", "file", "file", "C:\\dotted.dir\\"},
+        PathCase{".hidden", ".hidden", "", ""},
+        PathCase{"name.", "name.", "name", ""},
+        // A trailing separator leaves no file name.
+        PathCase{"C:\\Kits\\", "", "", "C:\\Kits\\"},
+        PathCase{"/home/user/", "", "", "/home/user/"},
+        PathCase{"\\x.wav", "x.wav", "x", "\\"},
+        // A drive prefix separates; a ":" inside a name does not.
+        PathCase{"C:kick.wav", "kick.wav", "kick", "C:"},
+        PathCase{"C:", "", "", "C:"},
+        PathCase{"/samples/kick:01.wav", "kick:01.wav", "kick:01", "/samples/"},
+        PathCase{"C:\\Kits\\a:b.wav", "a:b.wav", "a:b", "C:\\Kits\\"}));
+
+}  // namespace
+}  // namespace vemo
