@@ -1,0 +1,62 @@
+#include "platform/os/special_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace vemo::os {
+namespace {
+
+SpecialFolders withEnvironment(std::map<std::string, std::string> variables) {
+  return SpecialFolders([variables](const char* name) -> std::optional<std::string> {
+    const auto found = variables.find(name);
+    return found == variables.end() ? std::nullopt : std::optional(found->second);
+  });
+}
+
+TEST(SpecialFolders, FollowTheXdgRules) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    std::string home, data, config, effects;
+  };
+  const Case cases[] = {
+      {{{"HOME", "/home/ada"}},
+       "/home/ada",
+       "/home/ada/.local/share",
+       "/home/ada/.config",
+       "/home/ada/.vst/VEMO Effects/"},
+      {{{"HOME", "/home/ada/"}, {"XDG_DATA_HOME", "/data//"}, {"XDG_CONFIG_HOME", "/cfg"}},
+       "/home/ada",
+       "/data",
+       "/cfg",
+       "/home/ada/.vst/VEMO Effects/"},
+      // Relative or empty XDG values are ignored.
+      {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", ""}},
+       "/home/ada",
+       "/home/ada/.local/share",
+       "/home/ada/.config",
+       "/home/ada/.vst/VEMO Effects/"},
+      {{{"HOME", "/"}}, "/", "/.local/share", "/.config", "/.vst/VEMO Effects/"},
+      // Without a usable home only absolute XDG values remain.
+      {{{"HOME", "relative"}, {"XDG_CONFIG_HOME", "/cfg"}}, "", "", "/cfg", ""},
+      {{}, "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const SpecialFolders folders = withEnvironment(c.environment);
+    SCOPED_TRACE(c.home + " | " + c.data + " | " + c.config);
+    EXPECT_EQ(folders.userHome(), c.home);
+    EXPECT_EQ(folders.dataBase(), c.data);
+    EXPECT_EQ(folders.configBase(), c.config);
+    EXPECT_EQ(folders.defaultEffectFolder(), c.effects);
+  }
+}
+
+TEST(SpecialFolders, SystemEnvironmentAlwaysFindsAHome) {
+  const std::string home = SpecialFolders().userHome();
+  ASSERT_FALSE(home.empty());
+  EXPECT_EQ(home.front(), '/');
+}
+
+}  // namespace
+}  // namespace vemo::os
