@@ -135,6 +135,7 @@ enum HostOpcodes : int32_t {
   audioMasterVersion = 1,
   audioMasterCurrentId = 2,
   audioMasterIdle = 3,
+  audioMasterWantMidi = 6,  // deprecated; what resuming synths still send
   audioMasterGetTime = 7,
   audioMasterProcessEvents = 8,
   audioMasterIOChanged = 13,

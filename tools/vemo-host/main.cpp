@@ -1,0 +1,106 @@
+// vemo-host: a command-line VST 2.4 host for Linux plug-ins (ours or anyone's).
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "tools/vemo-host/info_command.h"
+#include "tools/vemo-host/plugin_loading.h"
+#include "tools/vemo-host/process_command.h"
+
+namespace {
+
+using namespace vemo::host;
+
+const char kUsage[] =
+    "usage:\n"
+    "  vemo-host info PLUGIN.so\n"
+    "      identity, parameters and programs of a VST 2.4 plug-in\n"
+    "  vemo-host process PLUGIN.so IN.wav OUT.wav [options]\n"
+    "      runs an effect over a WAV file (16/24-bit PCM or 32-bit float in)\n"
+    "      --program N      select program N first\n"
+    "      --param I=V      set parameter I to V (0..1); may be repeated\n"
+    "      --block N        block size in frames (default 512)\n"
+    "      --format F       output sample format: float (default) or pcm16\n"
+    "      --tempo BPM      host tempo reported to the plug-in (default 120)\n"
+    "      --tail SECONDS   run silence through after the input (default 0)\n";
+
+int usageError(const std::string& message) {
+  std::cerr << "vemo-host: " << message << "\n" << kUsage;
+  return kExitUsage;
+}
+
+template <typename Number>
+bool parseNumber(std::string_view text, Number& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+int runProcessCommand(int argc, char** argv) {
+  if (argc < 5) return usageError("process needs PLUGIN.so IN.wav OUT.wav");
+  ProcessOptions options;
+  options.pluginPath = argv[2];
+  options.inputPath = argv[3];
+  options.outputPath = argv[4];
+  for (int i = 5; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (i + 1 >= argc) return usageError("missing value after " + std::string(option));
+    const std::string_view value = argv[++i];
+    if (option == "--program") {
+      int program = 0;
+      if (!parseNumber(value, program)) return usageError("bad program number: " + std::string(value));
+      options.program = program;
+    } else if (option == "--param") {
+      const size_t equals = value.find('=');
+      int index = 0;
+      float parameter = 0.0f;
+      if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
+          !parseNumber(value.substr(equals + 1), parameter) || !(parameter >= 0.0f && parameter <= 1.0f)) {
+        return usageError("bad parameter setting (want I=V with V in 0..1): " + std::string(value));
+      }
+      options.parameters.emplace_back(index, parameter);
+    } else if (option == "--block") {
+      if (!parseNumber(value, options.blockSize) || options.blockSize < 1 || options.blockSize > 65536) {
+        return usageError("bad block size (1..65536): " + std::string(value));
+      }
+    } else if (option == "--format") {
+      if (value == "float") {
+        options.format = OutputFormat::Float32;
+      } else if (value == "pcm16") {
+        options.format = OutputFormat::Pcm16;
+      } else {
+        return usageError("bad format (float or pcm16): " + std::string(value));
+      }
+    } else if (option == "--tempo") {
+      if (!parseNumber(value, options.tempo) || !(options.tempo >= 1.0 && options.tempo <= 999.0)) {
+        return usageError("bad tempo (1..999): " + std::string(value));
+      }
+    } else if (option == "--tail") {
+      if (!parseNumber(value, options.tailSeconds) || !(options.tailSeconds >= 0.0 && options.tailSeconds <= 3600.0)) {
+        return usageError("bad tail length (0..3600 seconds): " + std::string(value));
+      }
+    } else {
+      return usageError("unknown option " + std::string(option));
+    }
+  }
+  return runProcess(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usageError("no command given");
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  if (command == "info") {
+    if (argc != 3) return usageError("info needs exactly one PLUGIN.so");
+    return runInfo(argv[2], std::cout, std::cerr);
+  }
+  if (command == "process") return runProcessCommand(argc, argv);
+  return usageError("unknown command " + std::string(command));
+}
