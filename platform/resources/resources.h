@@ -20,6 +20,6 @@ namespace resources {
 // carries no such resource (or the resource itself is empty). The bytes live
 // as long as the module stays loaded.
 VEMO_MODULE_LOCAL std::span<const std::uint8_t> findResource(std::string_view type,
-                                                               std::string_view name) noexcept;
+                                                             std::string_view name) noexcept;
 
 }  // namespace resources

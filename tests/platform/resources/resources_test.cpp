@@ -52,8 +52,7 @@ TEST(FindResource, AnswersEmptyForAnythingNotEmbedded) {
   }
 }
 
-using FixtureFind = const unsigned char* (*)(const char* type, const char* name,
-                                             std::size_t* size);
+using FixtureFind = const unsigned char* (*)(const char* type, const char* name, std::size_t* size);
 
 // A loaded fixture module; unloaded at the end of the test.
 class LoadedModule {
