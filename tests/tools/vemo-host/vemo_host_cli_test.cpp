@@ -1,0 +1,116 @@
+// vemo-host as a user runs it: exit codes and messages for every kind of bad
+// input, and an effect run over a WAV file end to end.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/wavio/wav_reader.h"
+#include "tools/wavio/wav_writer.h"
+
+namespace {
+
+struct CommandRun {
+  int exitCode;
+  std::string output;  // stdout and stderr together
+};
+
+CommandRun run(const std::string& arguments) {
+  const std::string command = std::string(VEMO_HOST) + " " + arguments + " 2>&1";
+  CommandRun result{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer;
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+class VemoHostCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testing::TempDir() + "vemo-host-cli/";
+    std::filesystem::create_directories(folder);
+    wavio::WavAudio audio;
+    audio.sampleRate = 48000;
+    audio.channels.assign(2, std::vector<float>(1000));
+    for (size_t i = 0; i < 1000; ++i) {
+      audio.channels[0][i] = 0.5f;
+      audio.channels[1][i] = -0.25f;
+    }
+    ASSERT_TRUE(wavio::writeWavFile(folder + "in.wav", audio, wavio::WavSampleFormat::Pcm16).ok());
+    std::ofstream(folder + "junk.wav") << "RIFF but not really";
+    std::ofstream(folder + "text.so") << "not a library";
+  }
+  std::string folder;
+};
+
+TEST_F(VemoHostCli, InfoShowsIdentityParametersAndPrograms) {
+  const CommandRun info = run("info " + quoted(TEST_GAIN_PLUGIN));
+  ASSERT_EQ(info.exitCode, 0) << info.output;
+  for (const char* expected : {"Effect:     Test Gain", "Vendor:     VEMO", "Unique ID:  VtGn",
+                               "Category:   Effect", "Outputs:    4",
+                               "Flags:      CanReplacing ProgramChunks", "0  Gain = 0.00 dB",
+                               "1  Quiet"}) {
+    EXPECT_NE(info.output.find(expected), std::string::npos) << expected << "\n" << info.output;
+  }
+}
+
+TEST_F(VemoHostCli, ProcessRunsTheEffectOverTheFile) {
+  const std::string out = folder + "out.wav";
+  const CommandRun process = run("process " + quoted(TEST_GAIN_PLUGIN) + " " + quoted(folder + "in.wav") +
+                          " " + quoted(out) + " --program 1 --block 100");
+  ASSERT_EQ(process.exitCode, 0) << process.output;
+  EXPECT_NE(process.output.find("real-time factor"), std::string::npos);
+  const wavio::WavReadResult result = wavio::readWavFile(out);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(result.audio.sampleRate, 48000u);
+  ASSERT_EQ(result.audio.channels.size(), 2u);
+  ASSERT_EQ(result.audio.frameCount(), 1000u);
+  EXPECT_FLOAT_EQ(result.audio.channels[0][999], 0.25f);  // program "Quiet" halves
+  EXPECT_FLOAT_EQ(result.audio.channels[1][0], -0.125f);
+}
+
+TEST_F(VemoHostCli, BadInputGivesAMessageAndANonZeroExit) {
+  const std::string plugin = quoted(TEST_GAIN_PLUGIN);
+  const std::string in = quoted(folder + "in.wav");
+  const std::string out = quoted(folder + "never.wav");
+  const struct {
+    std::string arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"", 2, "no command"},
+      {"frobnicate x", 2, "unknown command"},
+      {"info", 2, "exactly one"},
+      {"process " + plugin + " " + in, 2, "needs PLUGIN.so IN.wav OUT.wav"},
+      {"process " + plugin + " " + in + " " + out + " --block 0", 2, "bad block size"},
+      {"process " + plugin + " " + in + " " + out + " --param 0=2", 2, "bad parameter"},
+      {"process " + plugin + " " + in + " " + out + " --param 5=0.5", 2, "parameter 5 is outside"},
+      {"process " + plugin + " " + in + " " + out + " --program 9", 2, "program 9 is outside"},
+      {"process " + plugin + " " + in + " " + out + " --bogus 1", 2, "unknown option"},
+      {"info /nonexistent/Plugin.so", 3, "no plug-in file"},
+      {"info " + quoted(folder + "text.so"), 3, "not a loadable library"},
+      {"info " + quoted(BAD_MAGIC_PLUGIN), 3, "without the VST magic"},
+      {"info " + quoted(NO_ENTRY_PLUGIN), 3, "neither VSTPluginMain nor main"},
+      {"process " + plugin + " " + quoted(folder + "junk.wav") + " " + out, 4, "cannot read"},
+      {"process " + plugin + " " + quoted(folder + "missing.wav") + " " + out, 4, "cannot read"},
+      {"process " + plugin + " " + in + " /nonexistent/folder/out.wav", 4, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "never.wav"));
+}
+
+}  // namespace
