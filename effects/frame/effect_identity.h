@@ -1,0 +1,45 @@
+// What an effect tells the frame about itself: its identity and its
+// parameter table. Each effect folder defines one EffectIdentity.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vemo::effects {
+
+constexpr int kMaxParameters = 16;
+constexpr int kMaxPrograms = 48;
+constexpr size_t kProgramNameSize = 24;
+
+// Writes the value text of a parameter (units included) for its stored value.
+using DisplayFunction = void (*)(float stored, char* text, size_t size);
+
+// How a host value becomes the stored value. Almost every parameter stores
+// the normalised host value as it is; a step index stores trunc(v * scale)
+// and answers stored / divisor to the host.
+struct StepIndexForm {
+  float scale = 0.0f;
+  float divisor = 1.0f;
+};
+
+struct ParameterSpec {
+  const char* name;
+  float defaultValue;  // stored form
+  DisplayFunction display;
+  bool isStepIndex = false;
+  StepIndexForm step{};
+};
+
+struct EffectIdentity {
+  const char* effectName;       // getEffectName
+  const char* productString;    // getProductString; also names the user bank's registry key
+  int32_t uniqueId;
+  int32_t numPrograms;
+  const char* factoryBankName;  // the "PRESETS" resource
+  const char* freshProgramName;
+  bool receivesMidi;            // program changes by MIDI
+  std::span<const ParameterSpec> parameters;
+};
+
+}  // namespace vemo::effects

@@ -1,0 +1,126 @@
+// The frame every effect shares: identity, programs and their chunks, the
+// factory bank from the module's resources, the user bank from the settings
+// store, MIDI program changes, output peaks and the answers to the host's
+// queries. EffectPlugin<Dsp> (effect_plugin.h) adds the render loop around
+// an effect's own signal path.
+#pragma once
+
+#include <atomic>
+#include <span>
+#include <vector>
+
+#include "effects/frame/effect_identity.h"
+#include "effects/frame/effect_program.h"
+#include "effects/frame/midi_program_queue.h"
+#include "platform/vst/audio_effect_x.h"
+
+namespace vemo::os {
+class SettingsStore;
+}
+
+namespace vemo::effects {
+
+// The values in force, written by the host's threads and read by the render;
+// each is one aligned 32-bit store.
+class LiveValues {
+ public:
+  float operator[](int index) const { return values_[index].load(std::memory_order_relaxed); }
+  void set(int index, float value) { values_[index].store(value, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<float> values_[kMaxParameters] = {};
+};
+
+// An output peak follower shared with the editor.
+class PeakFollower {
+ public:
+  float value() const { return peak_.load(std::memory_order_relaxed); }
+  void set(float value) { peak_.store(value, std::memory_order_relaxed); }
+  // Rises at once to |sample|; otherwise decays by 0.9999 per sample while
+  // above 0.00001.
+  void follow(float sample) {
+    const float magnitude = sample < 0.0f ? -sample : sample;
+    const float peak = value();
+    if (magnitude > peak) {
+      set(magnitude);
+    } else if (peak > 0.00001f) {
+      set(peak * 0.9999f);
+    }
+  }
+
+ private:
+  std::atomic<float> peak_{0.0f};
+};
+
+class VemoEffect : public vst::AudioEffectX {
+ public:
+  // Builds the frame and its program table (fresh records). The factory and
+  // user banks are loaded by finishConstruction, once the effect's own state
+  // exists.
+  VemoEffect(vst::audioMasterCallback host, const EffectIdentity& identity);
+  ~VemoEffect() override;
+
+  const EffectIdentity& identity() const { return identity_; }
+  const LiveValues& liveValues() const { return live_; }
+  int parameterCount() const { return static_cast<int>(identity_.parameters.size()); }
+  const EffectProgram& program(int index) const { return programs_[index]; }
+  PeakFollower peakLeft;
+  PeakFollower peakRight;
+
+  // Host operations.
+  void setParameter(int32_t index, float value) override;
+  float getParameter(int32_t index) override;
+  void getParameterName(int32_t index, char* text) override;
+  void getParameterDisplay(int32_t index, char* text) override;
+  void getParameterLabel(int32_t index, char* text) override;
+  bool canParameterBeAutomated(int32_t index) override;
+  void setProgram(int32_t program) override;
+  void setProgramName(const char* name) override;
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+  int32_t getChunk(void** data, bool isPreset) override;
+  int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
+  void setSampleRate(float rate) override;
+  int32_t processEvents(vst::VstEvents* events) override;
+  int32_t canDo(const char* text) override;
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  int32_t getVendorVersion() override { return 1; }
+  int32_t getPlugCategory() override { return vst::kPlugCategEffect; }
+  bool getOutputProperties(int32_t index, vst::VstPinProperties* pin) override;
+
+  // Size in bytes of the program chunk and of the bank chunk.
+  size_t programChunkSize() const { return 4 * identity_.parameters.size(); }
+  size_t bankChunkSize() const;
+
+ protected:
+  // Steps 6 to 8 of construction: factory bank, user bank, program 0. Call
+  // from the most derived constructor, when the signal path exists.
+  void finishConstruction(os::SettingsStore* settings);
+
+  // Recomputes every target from the live values and the sample rate and
+  // jumps the smoothed values to them.
+  virtual void updateTargets() = 0;
+  // Side effects of a new stored value of one parameter.
+  virtual void parameterChanged(int index) = 0;
+  // Rebuilds what depends on the sample rate (host thread only).
+  virtual void sampleRateChanged() = 0;
+
+  // Stores a value in stored form into the current record and the live
+  // values, then runs the parameter's side effects.
+  void storeValue(int index, float stored);
+
+  MidiProgramQueue midi_;
+
+ private:
+  void loadFactoryBank();
+  void loadUserBank(os::SettingsStore& settings);
+
+  const EffectIdentity& identity_;
+  LiveValues live_;
+  EffectProgram programs_[kMaxPrograms];
+  std::vector<uint8_t> chunk_;
+};
+
+}  // namespace vemo::effects
