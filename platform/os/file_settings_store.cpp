@@ -263,8 +263,8 @@ bool FileSettingsStore::write(std::string_view keyPath, std::string_view valueNa
     ::unlinkat(folder.get(), temporaryName.c_str(), 0);
     return false;
   }
-  // Makes the rename itself durable; the value is in place either way.
-  ::fsync(folder.get());
+  // The folder is not flushed: after a power loss the rename may be undone,
+  // which brings back the previous whole value, never a torn one.
   return true;
 }
 

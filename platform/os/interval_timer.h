@@ -37,7 +37,8 @@ class IntervalTimer {
   // last subscriber, once the timer thread has ended. Called from inside a
   // callback it does not wait; when that leaves no subscriber, the thread ends
   // after the callback returns and is joined by the next subscribe or by the
-  // destructor. Unknown owners are ignored.
+  // destructor. Unknown owners are ignored. Never call it while holding a
+  // lock that the callback takes: the wait would then never end.
   void unsubscribe(const void* owner);
 
   // Whether a timer thread exists that has not been joined yet.

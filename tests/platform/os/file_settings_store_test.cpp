@@ -115,15 +115,16 @@ TEST_F(FileSettingsStoreTest, DoesNotFollowLinksPlantedBelowTheRoot) {
 }
 
 TEST_F(FileSettingsStoreTest, ConcurrentWritersNeverLeaveATornValue) {
-  const std::vector<uint8_t> first(48 * 1024, 0xA1);
-  const std::vector<uint8_t> second(16 * 1024 + 3, 0xB2);
+  // Large enough that a write in place would be seen half done.
+  const std::vector<uint8_t> first(2 << 20, 0xA1);
+  const std::vector<uint8_t> second((1 << 20) + 3, 0xB2);
   ASSERT_TRUE(store.writeBinary(kKey, kValue, first));
 
   std::atomic<int> writersLeft{2};
   std::atomic<int> failedWrites{0};
   const auto writer = [&](const std::vector<uint8_t>& bytes) {
     FileSettingsStore ownStore(folder / "registry");  // like a second plug-in instance
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 40; ++i) {
       if (!ownStore.writeBinary(kKey, kValue, bytes)) {
         ++failedWrites;
       }

@@ -72,6 +72,9 @@ TEST(IntervalTimer, UnsubscribeWaitsForTheRunningCallback) {
   bool release = false;
   std::atomic<bool> callbackDone{false};
   int owner = 0;
+  // Keeps the thread running, so only the wait itself can hold unsubscribe back.
+  int bystander = 0;
+  ASSERT_TRUE(timer.subscribe(&bystander, [] {}));
   ASSERT_TRUE(timer.subscribe(&owner, [&] {
     std::unique_lock lock(mutex);
     if (callbackDone) {
@@ -102,6 +105,8 @@ TEST(IntervalTimer, UnsubscribeWaitsForTheRunningCallback) {
   changed.notify_all();
   leaver.join();
   EXPECT_TRUE(doneWhenUnsubscribed);
+  EXPECT_TRUE(timer.hasThread());
+  timer.unsubscribe(&bystander);
 }
 
 TEST(IntervalTimer, LastUnsubscribeEndsTheThreadAndTheNextSubscribeStartsOne) {
