@@ -1,0 +1,158 @@
+// Small WAV and AIFF file images built in the tests, and the conversion rules
+// written out independently of the readers (integer arithmetic where the rule
+// allows it), to check decoded frames against.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/byte_writer.h"
+
+namespace vemo::drum::test {
+
+// Where the builders below put things (the readers find them by scanning).
+constexpr size_t kWaveFormatFieldsEnd = 36;  // "fmt " at 12, 24 bytes of fields
+constexpr size_t kWaveDataStart = 44;
+constexpr size_t kAiffCommonFieldsEnd = 38;  // "COMM" at 12, 26 bytes of fields
+constexpr size_t kAiffSoundStart = 54;       // "SSND" at 38, 16 bytes of header
+
+inline void writeTag(ByteWriter& out, std::string_view tag) {
+  for (char c : tag) out.writeU8(static_cast<uint8_t>(c));
+}
+
+struct WaveImage {
+  uint16_t formatTag = 1;
+  uint16_t channels = 1;
+  uint32_t sampleRate = 44100;
+  uint16_t blockAlign = 2;
+  uint16_t bitsPerSample = 16;
+  std::vector<uint8_t> sound;
+  std::optional<uint32_t> claimedSoundSize;  // default: sound.size()
+  bool withDataChunk = true;
+
+  std::vector<uint8_t> build() const {
+    std::vector<uint8_t> bytes;
+    ByteWriter out(bytes);
+    writeTag(out, "RIFF");
+    out.writeU32LE(static_cast<uint32_t>(36 + sound.size()));
+    writeTag(out, "WAVE");
+    writeTag(out, "fmt ");
+    out.writeU32LE(16);
+    out.writeU16LE(formatTag);
+    out.writeU16LE(channels);
+    out.writeU32LE(sampleRate);
+    out.writeU32LE(sampleRate * blockAlign);
+    out.writeU16LE(blockAlign);
+    out.writeU16LE(bitsPerSample);
+    if (withDataChunk) {
+      writeTag(out, "data");
+      out.writeU32LE(claimedSoundSize.value_or(static_cast<uint32_t>(sound.size())));
+      out.writeBytes(sound);
+    }
+    return bytes;
+  }
+};
+
+// The 80-bit extended form of a positive finite value (exponent and a
+// mantissa whose top bit is the integer bit).
+inline std::array<uint8_t, 10> extendedOf(double value) {
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
+  const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
+  const uint16_t biased = static_cast<uint16_t>(exponent - 1 + 16383);
+  std::array<uint8_t, 10> bytes{};
+  bytes[0] = static_cast<uint8_t>(biased >> 8);
+  bytes[1] = static_cast<uint8_t>(biased);
+  for (int i = 0; i < 8; ++i) bytes[2 + i] = static_cast<uint8_t>(mantissa >> (56 - 8 * i));
+  return bytes;
+}
+
+struct AiffImage {
+  std::string_view formType = "AIFF";
+  std::optional<int32_t> formSize;  // default: the real size
+  int16_t channels = 1;
+  int16_t sampleBits = 16;
+  std::array<uint8_t, 10> sampleRate = extendedOf(44100.0);
+  std::vector<uint8_t> sound;
+  std::optional<uint32_t> claimedChunkSize;  // default: sound.size() + 8
+  uint32_t dataOffset = 0;
+  bool withCommonChunk = true;
+  std::vector<uint8_t> afterCommon;  // raw bytes between COMM and SSND
+  bool withSoundChunk = true;
+
+  std::vector<uint8_t> build() const {
+    std::vector<uint8_t> bytes;
+    ByteWriter out(bytes);
+    writeTag(out, "FORM");
+    out.writeI32BE(formSize.value_or(static_cast<int32_t>(46 + sound.size())));
+    writeTag(out, formType);
+    if (withCommonChunk) {
+      writeTag(out, "COMM");
+      out.writeU32BE(18);
+      out.writeU16BE(static_cast<uint16_t>(channels));
+      const int frameBytes = std::max(1, channels * sampleBits / 8);
+      out.writeU32BE(static_cast<uint32_t>(sound.size() / static_cast<size_t>(frameBytes)));
+      out.writeU16BE(static_cast<uint16_t>(sampleBits));
+      out.writeBytes(sampleRate);
+    }
+    out.writeBytes(afterCommon);
+    if (withSoundChunk) {
+      writeTag(out, "SSND");
+      out.writeU32BE(claimedChunkSize.value_or(static_cast<uint32_t>(sound.size() + 8)));
+      out.writeU32BE(dataOffset);
+      out.writeU32BE(0);
+      out.writeBytes(sound);
+    }
+    return bytes;
+  }
+};
+
+// Stored sample values as bytes: integers of `width` bytes in either order,
+// or floats (4 bytes) and doubles (8 bytes) little-endian.
+inline std::vector<uint8_t> integerBytes(const std::vector<int64_t>& values, int width,
+                                         bool bigEndian) {
+  std::vector<uint8_t> bytes;
+  for (int64_t value : values) {
+    const uint64_t bits = static_cast<uint64_t>(value);
+    for (int i = 0; i < width; ++i) {
+      const int shift = 8 * (bigEndian ? width - 1 - i : i);
+      bytes.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+  }
+  return bytes;
+}
+
+inline std::vector<uint8_t> floatBytes(const std::vector<double>& values, bool doubles) {
+  std::vector<uint8_t> bytes;
+  ByteWriter out(bytes);
+  for (double value : values) {
+    if (doubles) {
+      const uint64_t bits = std::bit_cast<uint64_t>(value);
+      out.writeU32LE(static_cast<uint32_t>(bits));
+      out.writeU32LE(static_cast<uint32_t>(bits >> 32));
+    } else {
+      out.writeF32LE(static_cast<float>(value));
+    }
+  }
+  return bytes;
+}
+
+// The conversion rules. For 16-bit a and b, (a / 65536 + b / 65536) * 32767.5
+// is (a + b) * 65535 / 131072 exactly, and the sum never leaves -1..1.
+inline int16_t expectedStereo16(int64_t a, int64_t b) {
+  return static_cast<int16_t>((a + b) * 65535 / 131072);  // C++ division truncates toward zero
+}
+inline int16_t expectedMonoNormalised(double x) {
+  return static_cast<int16_t>(std::trunc(std::clamp(x, -1.0, 1.0) * 32767.5));
+}
+inline int16_t expectedFloatStereo(double left, double right) {
+  return static_cast<int16_t>(std::trunc(std::clamp(left + right, -1.0, 1.0) * 16383.5));
+}
+
+}  // namespace vemo::drum::test
