@@ -1,0 +1,17 @@
+#include "drum/engine/drum_sample.h"
+
+namespace vemo::drum {
+
+int SampleList::find(std::string_view path) const {
+  for (size_t i = 0; i < samples_.size(); ++i) {
+    if (samples_[i]->path == path) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int SampleList::append(std::unique_ptr<DrumSample> sample) {
+  samples_.push_back(std::move(sample));
+  return static_cast<int>(samples_.size()) - 1;
+}
+
+}  // namespace vemo::drum

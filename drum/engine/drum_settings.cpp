@@ -1,0 +1,146 @@
+#include "drum/engine/drum_settings.h"
+
+#include <string_view>
+#include <type_traits>
+
+#include "platform/os/settings_store.h"
+#include "platform/os/special_folders.h"
+
+namespace vemo::drum {
+namespace {
+
+constexpr char kSeparator = '/';
+
+// A text value as a 256-byte buffer holds it: longer values are unreadable.
+void readText(const os::SettingsStore& store, const char* name, std::string& value) {
+  std::optional<std::string> text = store.readString(kSettingsKey, name);
+  if (text && text->size() <= kMaxSettingTextLength) value = std::move(*text);
+}
+
+void readNumber(const os::SettingsStore& store, const char* name, int& value) {
+  if (std::optional<uint32_t> number = store.readDword(kSettingsKey, name)) {
+    value = static_cast<int>(*number);
+  }
+}
+
+void writeText(os::SettingsStore& store, const char* name, const std::string& value) {
+  store.writeString(kSettingsKey, name, value);
+}
+
+void writeNumber(os::SettingsStore& store, const char* name, int value) {
+  store.writeDword(kSettingsKey, name, static_cast<uint32_t>(value));
+}
+
+// The text and number values that every host reads and writes, by name.
+template <typename Visit>
+void forEachCommonValue(DrumSettings& s, Visit&& visit) {
+  visit("CurrentProgram", s.currentProgram);
+  visit("MasterLevel", s.masterLevel);
+  visit("DrumKitFile", s.drumKitFile);
+  visit("PatternFile", s.patternFile);
+  visit("PatternSetFile", s.patternSetFile);
+  visit("ProgramFile", s.programFile);
+  visit("EffectPath", s.effectPath);
+  visit("LoadEffectPath", s.loadEffectPath);
+  visit("ExportAudioFilePath", s.exportAudioFilePath);
+  visit("ExportMidiFilePath", s.exportMidiFilePath);
+  visit("SavePatternFile", s.savePatternFile);
+  visit("FilesPath", s.filesPath);
+  visit("DrumFilesPath", s.drumFilesPath);
+  visit("SynthFilesPath", s.synthFilesPath);
+  visit("DrumSaveFilesPath", s.drumSaveFilesPath);
+  visit("Autoscroll", s.autoscroll);
+  visit("Tooltips", s.tooltips);
+  visit("ReceiveMidiChannel", s.receiveMidiChannel);
+  visit("EnableMidiProgramChange", s.enableMidiProgramChange);
+  visit("KnobBehaviorMode", s.knobBehaviorMode);
+  visit("StepAndVumeter", s.stepAndVumeter);
+  visit("ChannelNumber", s.channelNumber);
+}
+
+template <typename Visit>
+void forEachCompanionValue(DrumSettings& s, Visit&& visit) {
+  visit("AudioDevice", s.audioDevice);
+  visit("MidiDevice", s.midiDevice);
+  visit("SampleRate", s.sampleRate);
+  visit("BufferSize", s.bufferSize);
+}
+
+std::string trackKeyName(int i) { return "TrackKey" + std::to_string(i); }
+
+std::string withoutTrailingSeparators(std::string folder) {
+  while (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string applicationFolder(const DrumSettings& settings, const os::SpecialFolders& folders) {
+  if (!settings.filesPath.empty()) return withoutTrailingSeparators(settings.filesPath);
+  const std::string data = folders.dataBase();
+  if (data.empty()) return {};
+  return data + "/VEMO Studio/" + kDisplayName;
+}
+
+void applyDefaultPaths(const os::SpecialFolders& folders, DrumSettings& settings) {
+  const std::string app = applicationFolder(settings, folders);
+  const auto fill = [&](std::string& value, std::string_view relative) {
+    if (value.empty() && !app.empty()) value = app + std::string(relative);
+  };
+  fill(settings.programFile, "/Programs/PulsorRand.fxp");
+  fill(settings.drumKitFile, "/Drum Kits/PulsorRand.drs");
+  fill(settings.patternSetFile, "/Patterns/Pulsorstyle.ptn");
+  fill(settings.synthFilesPath, "/SynthSounds/Synth/");
+  fill(settings.drumFilesPath, "/Samples/");
+  fill(settings.drumSaveFilesPath, "/Samples/");
+  if (settings.effectPath.empty()) settings.effectPath = folders.defaultEffectFolder();
+  if (!settings.effectPath.empty() && settings.effectPath.back() != kSeparator) {
+    settings.effectPath += kSeparator;
+  }
+}
+
+bool readDrumSettings(const os::SettingsStore& store, const os::SpecialFolders& folders,
+                      bool companionHost, DrumSettings& settings) {
+  const auto read = [&](const char* name, auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+      readText(store, name, value);
+    } else {
+      readNumber(store, name, value);
+    }
+  };
+  const bool firstRun = !store.readString(kSettingsKey, "PluginName").has_value();
+  if (companionHost) forEachCompanionValue(settings, read);
+  forEachCommonValue(settings, read);
+  for (int i = 0; i < kMaxTracks; ++i) {
+    readNumber(store, trackKeyName(i).c_str(), settings.trackKeys[static_cast<size_t>(i)]);
+  }
+  // Only the two track-count modes exist; anything else would index past
+  // the per-track arrays.
+  if (settings.channelNumber != 8 && settings.channelNumber != 12) {
+    settings.channelNumber = kDefaultTrackCount;
+  }
+  if (settings.masterLevel < 0 || settings.masterLevel > 127) settings.masterLevel = 127;
+  applyDefaultPaths(folders, settings);
+  return firstRun;
+}
+
+void writeDrumSettings(os::SettingsStore& store, bool companionHost, const DrumSettings& settings) {
+  DrumSettings copy = settings;
+  const auto write = [&](const char* name, auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+      writeText(store, name, value);
+    } else {
+      writeNumber(store, name, value);
+    }
+  };
+  writeText(store, "PluginName", kEffectName);
+  if (companionHost) forEachCompanionValue(copy, write);
+  forEachCommonValue(copy, write);
+  writeNumber(store, "MuteMidiKey", copy.muteMidiKey);
+  writeNumber(store, "PatternTriggerMidiKey", copy.patternTriggerMidiKey);
+  for (int i = 0; i < kMaxTracks; ++i) {
+    writeNumber(store, trackKeyName(i).c_str(), copy.trackKeys[static_cast<size_t>(i)]);
+  }
+}
+
+}  // namespace vemo::drum

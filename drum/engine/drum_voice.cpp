@@ -1,0 +1,166 @@
+#include "drum/engine/drum_voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "drum/engine/drum_sample.h"
+#include "drum/engine/track_settings.h"
+
+namespace vemo::drum {
+
+float levelGainOf(float level, bool muted) {
+  if (muted || !(level > 0.01f)) return 1e-6f;
+  return std::pow(200.0f, level) / 100.0f;
+}
+
+float sendGainOf(float send) {
+  if (!(send > 0.01f)) return 1e-6f;
+  return std::pow(200.0f, send) / 200.0f;
+}
+
+void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, uint64_t now) {
+  startTime = now;
+  note = noteNumber;
+  velocity = noteVelocity;
+  velGainTarget = (1.0f - levelVelocity) + static_cast<float>(noteVelocity) * levelVelocity * 0.0078125f;
+  requestNote(kRequestStart);
+}
+
+float DrumVoice::tick(const TrackSettings& settings) {
+  const int frames = sample != nullptr ? sample->frames() : 0;
+  if (frames == 0) return 0.0f;
+  const int t = track;
+  const bool decay = settings.isOn(t, Setting::Decay);
+  const bool reverse = settings.isOn(t, Setting::Reverse);
+  const float start = startPos;
+  const float end = endPos;
+  float pos = position;
+
+  // Velocity gain: rises by 1% per sample, falls at once.
+  if (velGain > velGainSmooth) {
+    velGainSmooth += 0.01f * (velGain - velGainSmooth);
+  } else {
+    velGainSmooth = velGain;
+  }
+
+  // A stopped voice (position below 0) counts as finished: it restarts at
+  // once, and a release has nothing to fade.
+  const bool finished = pos >= end || pos < 0.0f;
+  int what = request.load(std::memory_order_relaxed);
+  if (what != kRequestNone) what = request.exchange(kRequestNone, std::memory_order_relaxed);
+  if (what == kRequestStart) {
+    const bool wasHeld = held;
+    held = true;
+    const float F = static_cast<float>(frames);
+    restartPos = reverse ? settings.get(t, Setting::SampleEnd) * F - 1.0f
+                         : settings.get(t, Setting::SampleStart) * F;
+    if (wasHeld) velGain = velGainTarget;
+    if ((!wasHeld && !decay) || finished) {
+      pos = restartPos;
+      restartPending = false;
+      velGain = velGainTarget;
+      releasing = false;
+      fade = 1.0f;
+    } else {
+      restartPending = true;
+      releasing = true;
+    }
+  } else if (what == kRequestStop || what == kRequestChoke) {
+    held = false;
+    if (!finished && (!decay || what == kRequestChoke)) releasing = true;
+  }
+
+  const bool inRange = pos >= start && pos < end;
+  if (pos < 0.0f || !(held || (decay && inRange) || releasing)) {
+    position = pos;
+    return 0.0f;
+  }
+
+  if (!reverse) {
+    pos += rate;
+    if (settings.isOn(t, Setting::Loop) && pos >= end) pos = start;
+  } else {
+    pos -= rate;
+    if (settings.isOn(t, Setting::Loop) && pos < start) pos = end;
+  }
+
+  float out = 0.0f;
+  if (pos >= start && pos < end - 3.0f) {
+    const int i = static_cast<int>(pos);
+    if (i >= 0 && i + 1 < frames) {  // start and end never lie outside the data
+      const float a = sample->data[static_cast<size_t>(i)];
+      const float b = sample->data[static_cast<size_t>(i) + 1];
+      const float s = a + (b - a) * (pos - static_cast<float>(i));
+      out = s * (1.0f / 32768.0f) * fade * velGainSmooth;
+    }
+  }
+
+  if (releasing) {
+    fade *= 0.99f;
+    if (std::fabs(out) < 0.0001f) {
+      pos = -1.0f;
+      releasing = false;
+      if (restartPending) {
+        restartPending = false;
+        pos = restartPos;
+        velGain = velGainTarget;
+        fade = 1.0f;
+        out = 0.0f;
+      }
+    }
+  }
+  position = pos;
+  return out;
+}
+
+void DrumVoice::clampStartAndEnd(TrackSettings& settings) {
+  const int t = track;
+  const int frames = sample != nullptr ? sample->frames() : 0;
+  const float F = static_cast<float>(frames);
+  // The points are fractions of the sample: outside 0..1 they would point
+  // past its data.
+  float start = std::clamp(settings.get(t, Setting::SampleStart), 0.0f, 1.0f);
+  float end = std::clamp(settings.get(t, Setting::SampleEnd), 0.0f, 1.0f);
+  if (std::isnan(start)) start = 0.0f;
+  if (std::isnan(end)) end = 1.0f;
+  if (F <= start) start = F - 1.0f;
+  if (F <= end) end = F - 1.0f;
+  if (end < start) end = start;
+  settings.set(t, Setting::SampleStart, start);
+  settings.set(t, Setting::SampleEnd, end);
+  startPos = std::max(0.0f, start * F);
+  endPos = std::max(0.0f, F * end);
+  const float pos = position;
+  if (pos < startPos || pos >= endPos) position = -1.0f;
+}
+
+float quantiseToScale(float semitones, uint16_t scaleMask) {
+  int list[12];
+  int n = 0;
+  for (int s = 0; s < 12; ++s) {
+    if ((scaleMask >> s) & 1) list[n++] = s;
+  }
+  if (n == 0) return semitones;
+  const double bounded = std::clamp(static_cast<double>(semitones), -1e6, 1e6);
+  const int k = static_cast<int>(bounded);  // toward zero
+  int octave = k / 12;
+  int degree = k % 12;
+  if (degree < 0) {
+    degree += 12;
+    octave -= 1;
+  }
+  return static_cast<float>(list[degree * n / 12] + 12 * octave);
+}
+
+void DrumVoice::updateRate(const TrackSettings& settings, uint16_t scaleMask, float pitchRatio,
+                           int hostSampleRate) {
+  float semitones = settings.get(track, Setting::TuneVelocity) * static_cast<float>(velocity) / 127.0f;
+  semitones = quantiseToScale(semitones, scaleMask);
+  float r = std::exp2(semitones / 12.0f) * pitchRatio;
+  if (sample != nullptr && hostSampleRate > 0) {
+    r = r * sample->sampleRate / static_cast<float>(hostSampleRate);
+  }
+  rate = std::isfinite(r) && r > 0.0f ? r : 0.0f;
+}
+
+}  // namespace vemo::drum

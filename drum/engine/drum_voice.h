@@ -1,0 +1,86 @@
+// One voice per track: plays the track's sample resampled by linear
+// interpolation, forwards or backwards between its start and end points,
+// once or looped, with a velocity gain and a fade on release; and holds the
+// smoothed bus gains of the mixer.
+//
+// The render owns the voice. Other threads touch only the shared fields:
+// request (note requests from the play switch), the gains computed from the
+// settings, the start and end points and position (re-clamped when the
+// sample points change), the meters, and, under the edit lock, the sample.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "drum/engine/shared_float.h"
+
+namespace vemo::drum {
+
+struct DrumSample;
+struct TrackSettings;
+
+enum VoiceRequest : int { kRequestNone = -1, kRequestStop = 0, kRequestStart = 1, kRequestChoke = 2 };
+
+struct DrumVoice {
+  int track = 0;
+  int note = 24;
+  bool held = false;
+  uint64_t startTime = 0;
+  int velocity = 0;
+  bool active = false;
+  SharedFloat position{-1.0f};  // in frames; below 0 the voice is stopped
+  SharedFloat levelGain{0.0f};
+  SharedFloat send1Gain{0.0f};
+  SharedFloat send2Gain{0.0f};
+  float gainL = 0.0f, gainR = 0.0f;
+  float send1L = 0.0f, send1R = 0.0f;
+  float send2L = 0.0f, send2R = 0.0f;
+  float rate = 0.0f;
+  SharedFloat peakL{0.0f}, peakR{0.0f};
+  std::atomic<int> request{kRequestNone};
+  bool releasing = false;
+  bool restartPending = false;
+  float fade = 1.0f;
+  float velGainTarget = 0.0f;
+  float velGain = 0.0f;
+  float velGainSmooth = 0.0f;
+  float restartPos = -1.0f;
+  // The attached sample; changed only under the edit lock.
+  int sampleIndex = -1;
+  const DrumSample* sample = nullptr;
+  SharedFloat startPos{0.0f}, endPos{0.0f};
+  std::atomic<bool> loading{false};
+  float sampleGain = 0.0f, synthGain = 0.0f;
+  bool stepHeld = false;
+
+  void requestNote(VoiceRequest what) { request.store(what, std::memory_order_relaxed); }
+
+  // Note-on: velocity and the velocity gain it asks for, then a start request.
+  void noteOn(int noteNumber, int noteVelocity, float levelVelocity, uint64_t now);
+
+  // The next output sample (−1..1 before the mixer's gains). Only for a voice
+  // with a sample that is not loading.
+  float tick(const TrackSettings& settings);
+
+  // Recomputes startPos and endPos from the track's sample points and stops
+  // the voice when its position falls outside them. May write the clamped
+  // points back into the settings.
+  void clampStartAndEnd(TrackSettings& settings);
+
+  // The play increment from tune velocity, velocity, the track's scale
+  // (a 12-bit mask of semitones, 0 when not quantised), its pitch ratio, and
+  // the sample's rate against the host's.
+  void updateRate(const TrackSettings& settings, uint16_t scaleMask, float pitchRatio,
+                  int hostSampleRate);
+};
+
+// The gain of a track level: 200^level / 100, or 1e-6 (silence) when the
+// level is 0.01 or less or the track is muted.
+float levelGainOf(float level, bool muted);
+// The gain of a send amount: 200^send / 200, or 1e-6 at 0.01 or less.
+float sendGainOf(float send);
+
+// The semitone offset of a velocity pitch offset quantised to a scale.
+float quantiseToScale(float semitones, uint16_t scaleMask);
+
+}  // namespace vemo::drum

@@ -1,0 +1,65 @@
+// The cooperative edit lock between the render and the operations that
+// replace engine data wholesale (samples, hosted plug-ins, state restore,
+// teardown). No operating-system lock is held while rendering:
+//
+// - an editing operation raises the count (sleeping 10 ms when it becomes 1),
+//   then waits while the render is busy, at most 5000 ms, works, and lowers
+//   the count again (never below 0);
+// - the render marks itself busy and then looks at the count: while it is
+//   raised the block is silent. A count that stays raised for more than
+//   5000 ms since the render last found it clear is taken as abandoned: the
+//   render clears it and renders normally.
+//
+// The render sets its busy mark before it reads the count, and an editor
+// raises the count before it reads the busy mark (both sequentially
+// consistent), so at least one of the two always sees the other: an editing
+// operation can never work while a render it did not see is running.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace vemo::os {
+class Clock;
+}
+
+namespace vemo::drum {
+
+class EditLock {
+ public:
+  static constexpr uint32_t kFirstRaiseSleepMs = 10;
+  static constexpr uint64_t kWaitLimitMs = 5000;
+
+  explicit EditLock(os::Clock& clock);
+
+  // Editing side (never the audio thread).
+  void raise();
+  void lower();
+  int count() const { return count_.load(); }
+
+  // Render side. True when the block may render (the render is then busy
+  // until leaveRender); false when the block must be silent (not busy).
+  bool enterRender();
+  void leaveRender() { busy_.store(false); }
+  bool renderBusy() const { return busy_.load(); }
+
+ private:
+  os::Clock& clock_;
+  std::atomic<bool> busy_{false};
+  std::atomic<int> count_{0};
+  std::atomic<uint64_t> clearSince_;  // last tick at which the render found the count below 1
+};
+
+// Raises the lock for the lifetime of the scope.
+class EditLockScope {
+ public:
+  explicit EditLockScope(EditLock& lock) : lock_(lock) { lock_.raise(); }
+  ~EditLockScope() { lock_.lower(); }
+  EditLockScope(const EditLockScope&) = delete;
+  EditLockScope& operator=(const EditLockScope&) = delete;
+
+ private:
+  EditLock& lock_;
+};
+
+}  // namespace vemo::drum

@@ -1,0 +1,256 @@
+// Construction, teardown, settings, programs and the sample rate of the drum
+// machine.
+#include "drum/engine/vemo_drums.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "common/path.h"
+#include "drum/engine/companion_host.h"
+#include "drum/engine/live_instances.h"
+#include "drum/engine/program_file_reader.h"
+#include "platform/os/clock.h"
+#include "platform/os/folder_listing.h"
+#include "platform/os/settings_store.h"
+
+namespace vemo::drum {
+namespace {
+
+// A folder the program list can be built from: absolute on this system, or a
+// drive path as stored on Windows.
+bool isAbsoluteFolder(const std::string& folder) {
+  if (!folder.empty() && folder.front() == '/') return true;
+  return folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) != 0 &&
+         folder[1] == ':';
+}
+
+}  // namespace
+
+VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, OutputMode build)
+    : AudioEffectX(host, 0, kParameterCount),
+      services_(std::move(services)),
+      editLock_(*services_.clock) {
+  sampleRate = 44100.0f;
+  blockSize = 1024;
+
+  // Identity and outputs.
+  companionHost_ = getMasterVersion() == kCompanionHostVersion;
+  multiOutput_ = build == OutputMode::MultiOutput && !companionHost_;
+  setUniqueID(multiOutput_ ? kMultiOutputUniqueId : kStereoUniqueId);
+  setEffectVersion(1);
+  isSynth(true);
+
+  // Settings.
+  if (services_.settings) {
+    firstRun_ = readDrumSettings(*services_.settings, services_.folders, companionHost_, settings_);
+  } else {
+    applyDefaultPaths(services_.folders, settings_);
+  }
+  trackCount_ = pendingTrackCount_ = settings_.channelNumber;
+  masterLevel_ = static_cast<float>(settings_.masterLevel);
+  midi_.receiveChannel = settings_.receiveMidiChannel;
+  midi_.enableProgramChange = settings_.enableMidiProgramChange;
+  for (int i = 0; i < kMaxTracks; ++i) {
+    midi_.trackKeys[i] = static_cast<float>(settings_.trackKeys[static_cast<size_t>(i)]);
+  }
+
+  setNumInputs(0);
+  setNumOutputs(multiOutput_ ? trackCount_ + 6 : 2);
+  canProcessReplacing(true);
+  hasEditor(false);  // no editor window in this build
+  programsAreChunks(true);
+
+  ownTimeInfo_.flags = vst::kVstTempoValid | vst::kVstClockValid | vst::kVstNanosValid |
+                       vst::kVstPpqPosValid | vst::kVstTimeSigValid;
+
+  buildEngineDefaults();
+  restoreOrLoadProgram();
+
+  // The program timer walks the instances from now on.
+  if (services_.instances != nullptr) services_.instances->add(this);
+}
+
+VemoDrums::~VemoDrums() {
+  if (services_.instances != nullptr) services_.instances->remove(this);
+  editLock_.raise();  // not lowered: nothing renders from here on
+  for (HostedSlot*& slot : slots_) slot = nullptr;  // the slot host owns and unloads them
+}
+
+void VemoDrums::buildEngineDefaults() {
+  levelTable_ = buildMasterLevelTable();
+  for (int t = 0; t < kMaxTracks; ++t) {
+    voices_[t].track = t;
+    tracks_.resetTrack(t);
+  }
+  masterEq_.reset();
+  eq_.resetMaster();
+  for (int band = 0; band < kEqBands; ++band) {
+    eq_.applyBandNow(-1, band, masterEq_, static_cast<float>(sampleRateInt()));
+  }
+  // Nothing renders yet: the tracks are refreshed without the edit lock.
+  for (int t = 0; t < trackCount_; ++t) {
+    refreshTrack(t);
+    eq_.resetTrack(t);
+    for (int band = 0; band < kEqBands; ++band) {
+      eq_.applyBandNow(t, band, tracks_.eq[t], static_cast<float>(sampleRateInt()));
+    }
+  }
+}
+
+void VemoDrums::restoreOrLoadProgram() {
+  bool presetStored = false;
+  if (services_.settings && services_.settings->keyHasValues(kDataKey)) {
+    std::optional<std::vector<uint8_t>> preset =
+        services_.settings->readBinary(kDataKey, kUserPresetValue);
+    if (preset && !preset->empty()) {
+      presetStored = true;
+      setChunk(preset->data(), static_cast<int32_t>(preset->size()), true);
+    }
+  }
+  // A stored state that the chunk reader refuses leaves the defaults, except
+  // on the first run.
+  if (!firstRun_ && presetStored) return;
+  std::string programFile;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    programFile = settings_.programFile;
+  }
+  const std::vector<std::string> list = programList();
+  const auto entry = std::find(list.begin(), list.end(), fileName(programFile));
+  if (entry != list.end()) loadProgram(static_cast<int>(entry - list.begin()));
+  updateDisplay();
+}
+
+void VemoDrums::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (services_.settings) {
+    DrumSettings settings = settingsSnapshot();
+    writeDrumSettings(*services_.settings, companionHost_, settings);
+    void* chunk = nullptr;
+    const int32_t size = getChunk(&chunk, true);
+    // An empty state never replaces a stored one.
+    if (size > 0 && chunk != nullptr) {
+      services_.settings->writeBinary(
+          kDataKey, kUserPresetValue,
+          {static_cast<const uint8_t*>(chunk), static_cast<size_t>(size)});
+    }
+  }
+  editLock_.raise();  // not lowered: the instance is going away
+}
+
+DrumSettings VemoDrums::settingsSnapshot() const {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  DrumSettings copy = settings_;
+  copy.channelNumber = pendingTrackCount_;
+  copy.masterLevel = std::clamp(static_cast<int>(masterLevel_.load()), 0, 127);
+  copy.receiveMidiChannel = midi_.receiveChannel;
+  copy.enableMidiProgramChange = midi_.enableProgramChange;
+  copy.muteMidiKey = midi_.muteMidiKey;
+  copy.patternTriggerMidiKey = midi_.patternTriggerKey;
+  for (int i = 0; i < kMaxTracks; ++i) {
+    copy.trackKeys[static_cast<size_t>(i)] = static_cast<int>(midi_.trackKeys[i].load());
+  }
+  return copy;
+}
+
+void VemoDrums::setPendingTrackCount(int count) {
+  if (count == 8 || count == 12) pendingTrackCount_ = count;
+}
+
+void VemoDrums::setSampleRate(float rate) {
+  // Rates that are no sample rate (zero, negative, not finite, absurd) are refused.
+  if (!(rate >= 1.0f && rate <= 10'000'000.0f)) return;
+  const int newRate = static_cast<int>(rate);
+  if (newRate == sampleRateInt()) return;
+  EditLockScope lock(editLock_);
+  sampleRateInt_ = newRate;
+  sampleRate = rate;
+  eq_.applyPending(trackCount_);
+  for (int band = 0; band < kEqBands; ++band) {
+    eq_.applyBandNow(-1, band, masterEq_, static_cast<float>(newRate));
+  }
+  for (HostedSlot* slot : slots_) {
+    if (slot != nullptr) slot->setSampleRate(rate);
+  }
+  for (int t = 0; t < trackCount_; ++t) {
+    refreshTrack(t);
+    eq_.resetTrack(t);
+    for (int band = 0; band < kEqBands; ++band) {
+      eq_.applyBandNow(t, band, tracks_.eq[t], static_cast<float>(newRate));
+    }
+  }
+}
+
+void VemoDrums::setBlockSize(int32_t size) {
+  blockSize = size;
+  blockSizeInt_ = size;
+}
+
+std::vector<std::string> VemoDrums::programList() const {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    folder = folderOf(settings_.programFile);
+  }
+  if (!isAbsoluteFolder(folder)) return {};
+  return os::listFilesWithExtension(folder, "fxp");
+}
+
+bool VemoDrums::loadProgram(int program) {
+  const std::vector<std::string> list = programList();
+  if (program < 0 || program >= static_cast<int>(list.size())) return false;
+  // The random layers of the tracks are cleared here once the pattern store exists.
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    settings_.currentProgram = program;
+    settings_.programFile = folderOf(settings_.programFile) + list[static_cast<size_t>(program)];
+    path = settings_.programFile;
+  }
+  // The program file itself (header check, then the state chunk) is read by
+  // the program-file reader of the files subsystem.
+  if (services_.programFiles == nullptr || !services_.programFiles->readProgramFile(*this, path)) {
+    return false;
+  }
+  setSolo(-1);
+  return true;
+}
+
+void VemoDrums::onTimerTick() {
+  int program = 0;
+  if (pendingPrograms_.pop(program)) loadProgram(program);
+}
+
+int VemoDrums::pendingProgramChanges() const { return static_cast<int>(pendingPrograms_.size()); }
+
+int32_t VemoDrums::getProgram() {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  return settings_.currentProgram;
+}
+
+void VemoDrums::setProgram(int32_t program) { loadProgram(program); }
+
+void VemoDrums::togglePlaySwitch() {
+  playSwitch_ = !playSwitch_.load();
+  // Tracks with synth on also send a note-off to the hosted instrument here
+  // once the instrument link exists.
+  for (DrumVoice& voice : voices_) voice.requestNote(kRequestStop);
+}
+
+void VemoDrums::setSolo(int track) { soloTrack_ = track >= 0 && track < kMaxTracks ? track : -1; }
+
+void VemoDrums::setMasterLevel(float level) {
+  if (std::isfinite(level)) masterLevel_ = std::clamp(level, 0.0f, 127.0f);
+}
+
+void VemoDrums::setSlot(SlotIndex slot, HostedSlot* plugin) {
+  if (slot >= 0 && slot < kSlotCount) slots_[slot] = plugin;
+}
+
+void VemoDrums::setSlotEnabled(int effectSlot, bool on) {
+  if (effectSlot >= 0 && effectSlot < kEffectSlotCount) slotEnabled_[effectSlot] = on ? 1.0f : 0.0f;
+}
+
+}  // namespace vemo::drum

@@ -1,0 +1,220 @@
+// The drum machine instrument: the plug-in object a host loads. It owns the
+// engine (track settings, voices, samples, equalisers, the MIDI path), the
+// settings, the edit lock and the effect slots, and answers the host.
+//
+// Threads: the host's audio thread calls processEvents and processReplacing;
+// the host's user-interface thread everything else; the program timer calls
+// onTimerTick. Operations that replace engine data wholesale take the edit
+// lock (edit_lock.h); settings the render reads are SharedFloat or atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "drum/engine/drum_sample.h"
+#include "drum/engine/drum_services.h"
+#include "drum/engine/drum_settings.h"
+#include "drum/engine/drum_voice.h"
+#include "drum/engine/edit_lock.h"
+#include "drum/engine/engine_event_queue.h"
+#include "drum/engine/equaliser_bank.h"
+#include "drum/engine/hosted_slot.h"
+#include "drum/engine/master_level.h"
+#include "drum/engine/midi_input_ring.h"
+#include "drum/engine/midi_options.h"
+#include "drum/engine/program_change_queue.h"
+#include "drum/engine/track_settings.h"
+#include "platform/vst/audio_effect_x.h"
+
+namespace vemo::drum {
+
+inline constexpr int32_t kStereoUniqueId = vst::fourCharCode("16cx");
+inline constexpr int32_t kMultiOutputUniqueId = vst::fourCharCode("915k");
+inline constexpr int kMaxOutputs = kMaxTracks + 6;
+
+enum class OutputMode { Stereo, MultiOutput };
+
+// The master meters of the editor.
+struct MasterMeters {
+  SharedFloat peak[2];
+  SharedFloat hold[2];
+  int holdCounter[2] = {0, 0};
+};
+
+class VemoDrums : public vst::AudioEffectX {
+ public:
+  // build is the library's output-mode decision: the multi-output build has
+  // per-track outputs unless the host is the companion host.
+  VemoDrums(vst::audioMasterCallback host, DrumServices services, OutputMode build);
+  ~VemoDrums() override;
+
+  // Host operations -----------------------------------------------------------
+  void close() override;
+  void setSampleRate(float rate) override;
+  void setBlockSize(int32_t size) override;
+  void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+  void setParameter(int32_t index, float value) override;
+  float getParameter(int32_t index) override;
+  void getParameterName(int32_t index, char* text) override;
+  void getParameterDisplay(int32_t index, char* text) override;
+  void getParameterLabel(int32_t index, char* text) override;
+  bool canParameterBeAutomated(int32_t index) override;
+  int32_t getProgram() override;
+  void setProgram(int32_t program) override;
+  void setProgramName(const char* name) override;
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+  int32_t processEvents(vst::VstEvents* events) override;
+  bool getOutputProperties(int32_t index, vst::VstPinProperties* pin) override;
+  bool getInputProperties(int32_t index, vst::VstPinProperties* pin) override;
+  bool getSpeakerArrangement(vst::VstSpeakerArrangement** input,
+                             vst::VstSpeakerArrangement** output) override;
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  int32_t getVendorVersion() override { return 1; }
+  int32_t getPlugCategory() override { return vst::kPlugCategSynth; }
+
+  // Identity ------------------------------------------------------------------
+  bool companionHost() const { return companionHost_; }
+  bool multiOutput() const { return multiOutput_; }
+  int trackCount() const { return trackCount_; }
+  int pendingTrackCount() const { return pendingTrackCount_; }
+  // The track count stored at close, in force from the next construction.
+  void setPendingTrackCount(int count);
+  int sampleRateInt() const { return sampleRateInt_.load(); }
+  bool firstRun() const { return firstRun_; }
+
+  // Engine operations (user-interface thread) ----------------------------------
+  TrackSettings& trackSettings() { return tracks_; }
+  // Side effects of a new value of a numbered setting: gains, pitch ratio,
+  // sample points, scale list.
+  void trackSettingChanged(int track, Setting setting);
+  // New coefficients of an equaliser band after its settings changed; track
+  // -1 is the master. False when the update queue was full.
+  bool equaliserBandChanged(int track, int band);
+  EqSettings& masterEqSettings() { return masterEq_; }
+  void setMasterEqOn(bool on) { masterEqOn_ = on ? 1.0f : 0.0f; }
+  void setMasterLevel(float level);
+  float masterLevel() const { return masterLevel_; }
+  // Solo of one track, or -1 for none.
+  void setSolo(int track);
+  MidiOptions& midiOptions() { return midi_; }
+  bool playSwitch() const { return playSwitch_.load(); }
+  void togglePlaySwitch();
+
+  // Gives a track the sample file at path and loads it (loadTrackSample).
+  void setTrackSample(int track, const std::string& path);
+  // (Re)binds the track's voice to the sample named by its sample path,
+  // reading the file when the path is not in the sample list yet. On failure
+  // the track has no sample and its path is emptied.
+  void loadTrackSample(int track);
+  std::string trackSamplePath(int track) const;
+  const SampleList& samples() const { return samples_; }
+
+  // Programs: the ".fxp" files of the current program file's folder.
+  std::vector<std::string> programList() const;
+  bool loadProgram(int program);
+  DrumSettings settingsSnapshot() const;
+
+  // The program timer's tick: loads the oldest queued program change.
+  void onTimerTick();
+
+  // Read-only views for meters and tests.
+  const DrumVoice& voice(int track) const { return voices_[track]; }
+  const EqualiserBank& equalisers() const { return eq_; }
+  const MasterMeters& masterMeters() const { return meters_; }
+  float masterGain() const { return masterGain_; }
+  int pendingProgramChanges() const;
+  int queuedEngineEvents() const { return events_.size(); }
+
+  // Slots (filled by the effect-slot host under the edit lock).
+  EditLock& editLock() { return editLock_; }
+  void setSlot(SlotIndex slot, HostedSlot* plugin);
+  void setSlotEnabled(int effectSlot, bool on);
+
+ private:
+  // Construction steps.
+  void buildEngineDefaults();
+  void restoreOrLoadProgram();
+
+  // Render (vemo_drums_render.cpp).
+  void renderBlock(float* const* outputs, int32_t frames);
+  void silence(float* const* outputs, int32_t frames);
+  void updateVoiceGains(int voice);
+  float trackOutput(int track, int32_t i, const float* instrumentChannel);
+  void mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames);
+  void applyMasterLevel(float* left, float* right, int32_t frames);
+  void runInserts(float* left, float* right, int32_t frames);
+  void updateMasterMeters(const float* left, const float* right, int32_t frames);
+  HostedSlot* readySlot(SlotIndex slot) const;
+
+  // MIDI (vemo_drums_midi.cpp).
+  void moveOneHostEvent(int32_t hostBlockFrames);
+  void dispatch(const EngineEvent& event);
+  void dispatchNote(const EngineEvent& event);
+  bool handleTriggerKey(bool noteOn, int note);
+  void allNotesOff();
+
+  // Tracks and samples (vemo_drums_tracks.cpp).
+  void refreshTrack(int track);
+  void attachSample(int track);
+  int readSample(const std::string& path);
+  void recomputeTrackGains(int track);
+  void rebuildScale(int track);
+  void applyEqualisersNow();
+
+  DrumServices services_;
+  EditLock editLock_;
+
+  bool companionHost_ = false;
+  bool multiOutput_ = false;
+  int trackCount_ = kDefaultTrackCount;
+  int pendingTrackCount_ = kDefaultTrackCount;
+  std::atomic<int> sampleRateInt_{44100};
+  int blockSizeInt_ = 1024;
+  bool firstRun_ = true;
+  bool closed_ = false;
+  bool editorOpen_ = false;  // no editor window in this build
+
+  mutable std::mutex settingsMutex_;  // the texts and numbers of settings_
+  DrumSettings settings_;
+
+  // Engine state.
+  TrackSettings tracks_;
+  DrumVoice voices_[kMaxTracks];
+  SharedFloat pitchRatio_[kMaxTracks];
+  std::atomic<uint16_t> scaleMask_[kMaxTracks] = {};
+  float eqActive_[kMaxTracks] = {};
+  std::string samplePaths_[kMaxTracks];  // changed under the edit lock
+  SampleList samples_;
+  EqualiserBank eq_;
+  EqSettings masterEq_;
+  SharedFloat masterEqOn_{0.0f};
+  SharedFloat masterLevel_{127.0f};
+  MasterLevelTable levelTable_{};
+  float masterGain_ = 0.0f;
+  float voiceFade_ = 0.0f;
+  int gainCounter_ = 0;
+  MasterMeters meters_;
+  std::atomic<int> soloTrack_{-1};
+
+  // MIDI.
+  MidiOptions midi_;
+  MidiInputRing midiRing_;
+  EngineEventQueue events_;
+  ProgramChangeQueue pendingPrograms_;
+  std::atomic<int> heldTriggerKeys_{0};
+  std::atomic<bool> playSwitch_{true};  // the sequencer runs while the transport plays
+
+  // Slots and transport.
+  HostedSlot* slots_[kSlotCount] = {};
+  SharedFloat slotEnabled_[kEffectSlotCount];
+  vst::VstTimeInfo ownTimeInfo_{};
+  vst::VstTimeInfo* currentTimeInfo_ = nullptr;
+};
+
+}  // namespace vemo::drum
