@@ -18,6 +18,35 @@ float sendGainOf(float send) {
   return std::pow(200.0f, send) / 200.0f;
 }
 
+void DrumVoice::reset() {
+  note = 24;
+  held = false;
+  startTime = 0;
+  velocity = 0;
+  active = false;
+  position = -1.0f;
+  levelGain = 0.0f;
+  send1Gain = 0.0f;
+  send2Gain = 0.0f;
+  gainL = gainR = send1L = send1R = send2L = send2R = 0.0f;
+  rate = 0.0f;
+  peakL = 0.0f;
+  peakR = 0.0f;
+  request.store(kRequestNone);
+  releasing = false;
+  restartPending = false;
+  fade = 1.0f;
+  velGainTarget = velGain = velGainSmooth = 0.0f;
+  restartPos = -1.0f;
+  sampleIndex = -1;
+  sample = nullptr;
+  startPos = 0.0f;
+  endPos = 0.0f;
+  loading.store(false);
+  sampleGain = synthGain = 0.0f;
+  stepHeld = false;
+}
+
 void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, uint64_t now) {
   startTime = now;
   note = noteNumber;
@@ -123,8 +152,12 @@ void DrumVoice::clampStartAndEnd(TrackSettings& settings) {
   float end = std::clamp(settings.get(t, Setting::SampleEnd), 0.0f, 1.0f);
   if (std::isnan(start)) start = 0.0f;
   if (std::isnan(end)) end = 1.0f;
-  if (F <= start) start = F - 1.0f;
-  if (F <= end) end = F - 1.0f;
+  // Without a sample there is nothing to clamp against: the points keep
+  // their fractions for the next sample instead of turning into −1.
+  if (frames > 0) {
+    if (F <= start) start = F - 1.0f;
+    if (F <= end) end = F - 1.0f;
+  }
   if (end < start) end = start;
   settings.set(t, Setting::SampleStart, start);
   settings.set(t, Setting::SampleEnd, end);

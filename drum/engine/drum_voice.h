@@ -53,6 +53,9 @@ struct DrumVoice {
   float sampleGain = 0.0f, synthGain = 0.0f;
   bool stepHeld = false;
 
+  // The voice defaults (stopped, no sample, gains 0, note 24); keeps the track.
+  void reset();
+
   void requestNote(VoiceRequest what) { request.store(what, std::memory_order_relaxed); }
 
   // Note-on: velocity and the velocity gain it asks for, then a start request.

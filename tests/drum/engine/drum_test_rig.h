@@ -1,0 +1,185 @@
+// A drum machine built with fake services: a clock moved by hand, sample
+// files held in memory, a settings store in memory and an instance list that
+// only ticks when told. The host answers the version query and the time info.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drum/engine/live_instances.h"
+#include "drum/engine/vemo_drums.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_reader.h"
+#include "platform/os/memory_settings_store.h"
+
+namespace vemo::drum::testing {
+
+class FakeClock : public os::Clock {
+ public:
+  uint64_t tickCountMs() const override { return now; }
+  void sleepMs(uint32_t milliseconds) override { now += milliseconds; }
+  uint64_t now = 1000;
+};
+
+class MemoryFiles : public os::FileReader {
+ public:
+  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
+                                                    size_t maxSize) const override {
+    ++reads;
+    const auto found = files.find(path);
+    if (found == files.end() || found->second.size() > maxSize) return std::nullopt;
+    return found->second;
+  }
+  std::map<std::string, std::vector<uint8_t>> files;
+  mutable int reads = 0;
+};
+
+// A mono 16-bit PCM WAV file image.
+inline std::vector<uint8_t> waveFile(const std::vector<int16_t>& frames, uint32_t rate = 44100) {
+  std::vector<uint8_t> bytes;
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const auto put16 = [&](uint16_t v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  const auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  const uint32_t dataSize = static_cast<uint32_t>(frames.size() * 2);
+  tag("RIFF");
+  put32(36 + dataSize);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(rate);
+  put32(rate * 2);
+  put16(2);
+  put16(16);
+  tag("data");
+  put32(dataSize);
+  for (int16_t f : frames) put16(static_cast<uint16_t>(f));
+  return bytes;
+}
+
+// The host every test instance talks to.
+struct TestHost {
+  static inline intptr_t version = 2400;
+  static inline bool giveTime = true;
+  static inline vst::VstTimeInfo time{};
+  static intptr_t callback(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (opcode == vst::audioMasterVersion) return version;
+    if (opcode == vst::audioMasterGetTime) return giveTime ? reinterpret_cast<intptr_t>(&time) : 0;
+    return 0;
+  }
+  static void reset() {
+    version = 2400;
+    giveTime = true;
+    time = vst::VstTimeInfo{};
+    time.sampleRate = 44100.0;
+    time.tempo = 120.0;
+    time.flags = vst::kVstTransportPlaying | vst::kVstTempoValid;
+  }
+};
+
+// Everything a test instance needs, and helpers to play it.
+class DrumRig {
+ public:
+  DrumRig() { TestHost::reset(); }
+
+  void build(OutputMode mode = OutputMode::Stereo) {
+    DrumServices services;
+    services.settings = store;
+    services.files = &files;
+    services.clock = &clock;
+    services.instances = &instances;
+    services.folders = os::SpecialFolders([this](const char* name) -> std::optional<std::string> {
+      const auto found = environment.find(name);
+      if (found == environment.end()) return std::nullopt;
+      return found->second;
+    });
+    drums = std::make_unique<VemoDrums>(&TestHost::callback, std::move(services), mode);
+  }
+
+  // Adds a sample file and gives it to a track.
+  void giveSample(int track, const std::string& path, const std::vector<int16_t>& frames,
+                  uint32_t rate = 44100) {
+    files.files[path] = waveFile(frames, rate);
+    drums->setTrackSample(track, path);
+  }
+
+  void midi(int32_t delta, uint8_t status, uint8_t data1, uint8_t data2) {
+    pending.push_back({delta, status, data1, data2});
+  }
+
+  // Renders frames in blocks of blockSize; MIDI queued with midi() goes to
+  // the first block. Returns every output channel.
+  std::vector<std::vector<float>> render(int frames, int blockSize = 256) {
+    const int outputs = drums->getAeffect()->numOutputs;
+    std::vector<std::vector<float>> out(static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(frames), -7.0f));
+    std::vector<float*> pointers(static_cast<size_t>(outputs));
+    for (int done = 0; done < frames; done += blockSize) {
+      const int length = std::min(blockSize, frames - done);
+      sendPending();
+      for (int o = 0; o < outputs; ++o) pointers[static_cast<size_t>(o)] = out[static_cast<size_t>(o)].data() + done;
+      drums->processReplacing(nullptr, pointers.data(), length);
+      TestHost::time.samplePos += length;
+    }
+    return out;
+  }
+
+  void sendPending() {
+    if (pending.empty()) return;
+    std::vector<vst::VstMidiEvent> events(pending.size());
+    std::vector<vst::VstEvent*> list;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      vst::VstMidiEvent& e = events[i];
+      e = vst::VstMidiEvent{};
+      e.type = vst::kVstMidiType;
+      e.byteSize = sizeof(vst::VstMidiEvent);
+      e.deltaFrames = pending[i].delta;
+      e.midiData[0] = static_cast<char>(pending[i].status);
+      e.midiData[1] = static_cast<char>(pending[i].data1);
+      e.midiData[2] = static_cast<char>(pending[i].data2);
+      list.push_back(reinterpret_cast<vst::VstEvent*>(&e));
+    }
+    std::vector<uint8_t> block(sizeof(vst::VstEvents) + list.size() * sizeof(vst::VstEvent*));
+    auto* header = reinterpret_cast<vst::VstEvents*>(block.data());
+    header->numEvents = static_cast<int32_t>(list.size());
+    std::memcpy(reinterpret_cast<uint8_t*>(header->events), list.data(), list.size() * sizeof(vst::VstEvent*));
+    drums->processEvents(header);
+    pending.clear();
+  }
+
+  FakeClock clock;
+  MemoryFiles files;
+  std::shared_ptr<os::MemorySettingsStore> store = std::make_shared<os::MemorySettingsStore>();
+  LiveInstances instances{nullptr};
+  std::map<std::string, std::string> environment{{"HOME", "/home/drummer"},
+                                                 {"XDG_DATA_HOME", "/data"}};
+  std::unique_ptr<VemoDrums> drums;
+
+ private:
+  struct Pending {
+    int32_t delta;
+    uint8_t status, data1, data2;
+  };
+  std::vector<Pending> pending;
+};
+
+// The first index at or after from whose sample is not zero, or -1.
+inline int firstNonZero(const std::vector<float>& samples, int from = 0) {
+  for (size_t i = static_cast<size_t>(from); i < samples.size(); ++i) {
+    if (samples[i] != 0.0f) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace vemo::drum::testing
