@@ -1,0 +1,91 @@
+// VemoFilter's signal path: the resonant filter with its cutoff swept by an
+// envelope re-triggered on the host's sixteenth-note grid and by an LFO that
+// can also move the resonance and the output level, then the dry/wet
+// crossfade and the output level.
+//
+// Threads: everything the render changes is owned by the audio thread.
+// Parameter changes reach it through the frame's live values, which the
+// control step reads (the gain and rate laws are recomputed there when their
+// knob moved). updateTargets, which a host may call from its own thread,
+// only asks for a jump that the render performs before its next sample.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "effects/filter/filter_envelope.h"
+#include "effects/filter/filter_lfo.h"
+#include "effects/filter/filter_parameters.h"
+#include "effects/filter/trigger_grid.h"
+#include "effects/frame/effect_plugin.h"
+#include "effects/resonant_filter/resonant_filter.h"
+
+namespace vemo::effects {
+
+class FilterDsp {
+ public:
+  // How long the editor's trigger light stays on after a trigger, in samples.
+  static constexpr int32_t kTriggerLightSamples = 5000;
+
+  explicit FilterDsp(const EffectContext& context);
+
+  void sampleRateChanged();
+  void updateTargets() { jumpPending_.store(true, std::memory_order_release); }
+  void parameterChanged(int /*index*/) {}
+  void smoothingStep(bool gradual);
+  void beginBlock(vst::AudioEffectX& host, int32_t frames);
+
+  void beforeSample(int32_t i) {
+    if (i == grid_.nextSample()) [[unlikely]] fireTriggers(i);
+  }
+
+  void process(float inL, float inR, float& outL, float& outR) {
+    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
+    float filteredL;
+    float filteredR;
+    filter_.process(inL, inR, filteredL, filteredR);
+    outL = outputGain_ * (wet_ * filteredL + dry_ * inL);
+    outR = outputGain_ * (wet_ * filteredR + dry_ * inR);
+  }
+
+  // The editor's trigger light is on while this is 1 or more.
+  int32_t triggerLightCountdown() const { return triggerLight_.load(std::memory_order_relaxed); }
+
+  // Read-only views of the processing state.
+  uint32_t triggersFired() const { return triggersFired_; }
+  const filter::FilterEnvelope& envelope() const { return envelope_; }
+  const filter::FilterLfo& lfo() const { return lfo_; }
+  const ResonantFilter& resonantFilter() const { return filter_; }
+
+ private:
+  // Recomputes the laws whose knob (or the rate) changed; all when force.
+  void refreshTargets(bool force);
+  void applyPendingJump();
+  void fireTriggers(int32_t sample);
+
+  // Hot state first.
+  ResonantFilter filter_;
+  float dry_ = 0.0f;
+  float wet_ = 0.0f;
+  float outputGain_ = 0.0f;
+  std::atomic<bool> jumpPending_{false};
+  filter::TriggerGrid grid_;
+
+  EffectContext context_;
+  filter::FilterEnvelope envelope_;
+  filter::FilterLfo lfo_;
+  float outputGainTarget_ = 1.0f;
+  float lfoIncrement_ = 0.0f;
+  float lfoDepth_ = 0.0f;
+  // The knob values and rate the laws above were computed from.
+  float lawLevel_ = 0.0f;
+  float lawAttack_ = 0.0f;
+  float lawRelease_ = 0.0f;
+  float lawLfoRate_ = 0.0f;
+  float lawLfoDepth_ = 0.0f;
+  float lawRate_ = 0.0f;
+  std::atomic<int32_t> triggerLight_{0};
+  uint32_t triggersFired_ = 0;
+};
+
+}  // namespace vemo::effects

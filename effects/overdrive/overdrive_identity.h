@@ -1,0 +1,10 @@
+// Who VemoOverdrive is to hosts and to the frame.
+#pragma once
+
+#include "effects/frame/effect_identity.h"
+
+namespace vemo::effects {
+
+extern const EffectIdentity kOverdriveIdentity;
+
+}  // namespace vemo::effects

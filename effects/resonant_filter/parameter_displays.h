@@ -1,0 +1,21 @@
+// Value texts of the knobs the filter-based effects share (filter type,
+// cutoff, resonance, mix and output level). Each writes at most size bytes,
+// terminator included; the signature is the frame's DisplayFunction.
+#pragma once
+
+#include <cstddef>
+
+namespace vemo::effects {
+
+// "Low Pass" below 0.33, "Band Pass" below 0.66, else "High Pass".
+void displayFilterType(float value, char* text, size_t size);
+// "%iHz" of trunc(10 * 1600^v).
+void displayFilterFrequency(float value, char* text, size_t size);
+// "%.2f" of the value.
+void displayPlainValue(float value, char* text, size_t size);
+// "%.2f" of 2v - 1 (mix and other centred knobs).
+void displayCentred(float value, char* text, size_t size);
+// "%.1fdB" of 30v - 15.
+void displayLevel(float value, char* text, size_t size);
+
+}  // namespace vemo::effects

@@ -1,0 +1,50 @@
+// The stereo resonant filter both the filter and the overdrive run: the
+// smoothed cutoff and resonance control values, the coefficients derived
+// from them at each control step, and two biquad stages per channel.
+//
+// Control values are the knob values 0..1: the cutoff value c selects table
+// step trunc(c * 128 * S), so 1 lies 128 semitones above the bottom of the
+// table (clamped at the top from 0.8641 on); the resonance value v selects
+// Q = 0.1 * 100^v.
+#pragma once
+
+#include "effects/resonant_filter/biquad_coefficients.h"
+#include "effects/resonant_filter/filter_tables.h"
+#include "effects/resonant_filter/two_stage_biquad.h"
+
+namespace vemo::effects {
+
+class ResonantFilter {
+ public:
+  explicit ResonantFilter(float sampleRate) : tables_(sampleRate) {}
+
+  // Rebuilds the tables for a new rate (host thread, no allocation).
+  void setSampleRate(float sampleRate) { tables_.rebuild(sampleRate); }
+
+  // Moves the smoothed control values toward their targets: by 0.05 of the
+  // distance on gradual steps, at once otherwise.
+  void smoothControls(float cutoffTarget, float qTarget, bool gradual);
+
+  // Recomputes the coefficients from the smoothed values; cutoffOffset is
+  // added to the smoothed cutoff value (the filter's envelope) and
+  // typeValue is the FilterType knob value.
+  void updateCoefficients(float typeValue, float cutoffOffset = 0.0f);
+
+  void process(float inL, float inR, float& outL, float& outR) { biquads_.process(inL, inR, outL, outR); }
+
+  const BiquadCoefficients& coefficients() const { return coefficients_; }
+  const FilterTables& tables() const { return tables_; }
+
+  // Table step of a cutoff control value and of a resonance control value.
+  static int cutoffIndex(float cutoffValue);
+  static int qIndex(float qValue);
+
+ private:
+  StereoTwoStageBiquad biquads_;
+  BiquadCoefficients coefficients_;
+  float smoothedCutoff_ = 0.0f;
+  float smoothedQ_ = 0.0f;
+  FilterTables tables_;
+};
+
+}  // namespace vemo::effects
