@@ -1,0 +1,127 @@
+// The settings store of the drum machine: defaults, first run, default paths,
+// what is read at construction and what is written at close.
+#include <gtest/gtest.h>
+
+#include "drum/engine/companion_host.h"
+#include "drum_test_rig.h"
+
+namespace vemo::drum {
+namespace {
+
+using testing::DrumRig;
+
+TEST(DrumSettings, AFirstRunHasEveryDefaultAndTheDefaultPaths) {
+  DrumRig rig;
+  rig.build();
+  const DrumSettings s = rig.drums->settingsSnapshot();
+  EXPECT_TRUE(rig.drums->firstRun());
+  EXPECT_EQ(rig.drums->trackCount(), 12);
+  EXPECT_EQ(s.masterLevel, 127);
+  EXPECT_EQ(s.currentProgram, 0);
+  EXPECT_EQ(s.receiveMidiChannel, 0);
+  EXPECT_EQ(s.enableMidiProgramChange, 1);
+  EXPECT_EQ(s.patternTriggerMidiKey, -1);
+  EXPECT_EQ(s.autoscroll, 1);
+  EXPECT_EQ(s.stepAndVumeter, 1);
+  EXPECT_EQ(s.trackKeys[0], 36);
+  EXPECT_EQ(s.trackKeys[15], 51);
+  const std::string app = "/data/VEMO Studio/Pulsor Drums";
+  EXPECT_EQ(s.programFile, app + "/Programs/PulsorRand.fxp");
+  EXPECT_EQ(s.drumKitFile, app + "/Drum Kits/PulsorRand.drs");
+  EXPECT_EQ(s.patternSetFile, app + "/Patterns/Pulsorstyle.ptn");
+  EXPECT_EQ(s.synthFilesPath, app + "/SynthSounds/Synth/");
+  EXPECT_EQ(s.drumFilesPath, app + "/Samples/");
+  EXPECT_EQ(s.drumSaveFilesPath, app + "/Samples/");
+  EXPECT_EQ(s.effectPath, "/home/drummer/.vst/VEMO Effects/");
+  EXPECT_EQ(s.patternFile, "");
+}
+
+TEST(DrumSettings, StoredValuesAreReadAndPathsBuiltOnFilesPath) {
+  DrumRig rig;
+  os::SettingsStore& store = *rig.store;
+  store.writeString(kSettingsKey, "PluginName", "PulsorDrums");
+  store.writeString(kSettingsKey, "FilesPath", "/srv/drums/");
+  store.writeString(kSettingsKey, "EffectPath", "/opt/fx");
+  store.writeString(kSettingsKey, "PatternFile", "/p/x.pat");
+  store.writeString(kSettingsKey, "DrumKitFile", std::string(300, 'k'));  // unreadable: default
+  store.writeDword(kSettingsKey, "ChannelNumber", 8);
+  store.writeDword(kSettingsKey, "MasterLevel", 90);
+  store.writeDword(kSettingsKey, "TrackKey5", 60);
+  store.writeDword(kSettingsKey, "ReceiveMidiChannel", 0xFFFFFFFFu);  // −1: no channel
+  store.writeDword(kSettingsKey, "MuteMidiKey", 1);                    // written, never read
+  store.writeDword(kSettingsKey, "PatternTriggerMidiKey", 48);
+  store.writeString(kSettingsKey, "AudioDevice", "Card A");            // companion host only
+  store.writeDword(kSettingsKey, "SampleRate", 96000);
+  rig.build(OutputMode::MultiOutput);
+
+  EXPECT_FALSE(rig.drums->firstRun());
+  EXPECT_EQ(rig.drums->trackCount(), 8);
+  EXPECT_EQ(rig.drums->getAeffect()->numOutputs, 14);
+  const DrumSettings s = rig.drums->settingsSnapshot();
+  EXPECT_EQ(s.programFile, "/srv/drums/Programs/PulsorRand.fxp");
+  EXPECT_EQ(s.drumKitFile, "/srv/drums/Drum Kits/PulsorRand.drs");
+  EXPECT_EQ(s.effectPath, "/opt/fx/");
+  EXPECT_EQ(s.patternFile, "/p/x.pat");
+  EXPECT_EQ(s.masterLevel, 90);
+  EXPECT_EQ(s.trackKeys[5], 60);
+  EXPECT_EQ(s.receiveMidiChannel, -1);
+  EXPECT_EQ(s.muteMidiKey, 0);
+  EXPECT_EQ(s.patternTriggerMidiKey, -1);
+  EXPECT_EQ(rig.drums->getParameter(kParamSampleRateSetting), 44100.0f);
+  char text[256];
+  rig.drums->getParameterDisplay(kParamAudioDevice, text);
+  EXPECT_STREQ(text, "");
+}
+
+TEST(DrumSettings, TheCompanionHostReadsItsDeviceSettings) {
+  DrumRig rig;
+  rig.store->writeString(kSettingsKey, "AudioDevice", "Card A (hw:0,0)");
+  rig.store->writeString(kSettingsKey, "MidiDevice", "Keys (hw:1,0)");
+  rig.store->writeDword(kSettingsKey, "SampleRate", 96000);
+  rig.store->writeDword(kSettingsKey, "BufferSize", 256);
+  testing::TestHost::version = kCompanionHostVersion;
+  rig.build(OutputMode::MultiOutput);
+  EXPECT_TRUE(rig.drums->companionHost());
+  EXPECT_EQ(rig.drums->getParameter(kParamSampleRateSetting), 96000.0f);
+  EXPECT_EQ(rig.drums->getParameter(kParamBufferSizeSetting), 256.0f);
+  char text[256];
+  rig.drums->getParameterDisplay(kParamAudioDevice, text);
+  EXPECT_STREQ(text, "Card A (hw:0,0)");
+  rig.drums->getParameterDisplay(kParamMidiDevice, text);
+  EXPECT_STREQ(text, "Keys (hw:1,0)");
+}
+
+TEST(DrumSettings, CloseWritesEveryValueAndTheNewTrackCountTakesEffectNextTime) {
+  DrumRig rig;
+  rig.store->writeDword(kSettingsKey, "ChannelNumber", 77);  // no such mode: 12
+  rig.build();
+  EXPECT_EQ(rig.drums->trackCount(), 12);
+  rig.drums->setPendingTrackCount(8);
+  rig.drums->midiOptions().trackKeys[2] = 40.0f;
+  rig.drums->setMasterLevel(100.0f);
+  rig.drums->close();
+  rig.drums.reset();
+
+  const os::SettingsStore& store = *rig.store;
+  EXPECT_EQ(store.readString(kSettingsKey, "PluginName"), "PulsorDrums");
+  EXPECT_EQ(store.readDword(kSettingsKey, "ChannelNumber"), 8u);
+  EXPECT_EQ(store.readDword(kSettingsKey, "MasterLevel"), 100u);
+  EXPECT_EQ(store.readDword(kSettingsKey, "TrackKey2"), 40u);
+  EXPECT_EQ(store.readDword(kSettingsKey, "TrackKey15"), 51u);
+  EXPECT_EQ(store.readDword(kSettingsKey, "MuteMidiKey"), 0u);
+  EXPECT_EQ(store.readDword(kSettingsKey, "PatternTriggerMidiKey"), 0xFFFFFFFFu);
+  EXPECT_EQ(store.readDword(kSettingsKey, "Tooltips"), 0u);
+  EXPECT_EQ(store.readString(kSettingsKey, "EffectPath"), "/home/drummer/.vst/VEMO Effects/");
+  EXPECT_FALSE(store.readString(kSettingsKey, "AudioDevice").has_value());  // companion host only
+  EXPECT_FALSE(store.readDword(kSettingsKey, "SampleRate").has_value());
+
+  rig.build();
+  EXPECT_FALSE(rig.drums->firstRun());
+  EXPECT_EQ(rig.drums->trackCount(), 8);
+  char name[256];
+  rig.drums->getParameterName(160, name);
+  EXPECT_STREQ(name, "");
+}
+
+}  // namespace
+}  // namespace vemo::drum
