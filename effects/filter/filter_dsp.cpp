@@ -19,9 +19,10 @@ constexpr int32_t kAllTimeInfo = vst::kVstNanosValid | vst::kVstPpqPosValid | vs
 
 // LFO to Q: the Q is multiplied by 4^(LFO output), i.e. the resonance control
 // value moves by log100(4) = 0.30103 per unit of LFO output before smoothing.
-// At LFO depth 1 the resonance swings between a quarter and four times the
-// knob's Q (about +/-12 dB at the resonant peak) wherever the knob stands,
-// and the table clamps it to 0.1..9.99.
+// At LFO depth 1 the Q swings between a quarter and four times the knob's
+// Q wherever the knob stands (a multiplicative law on the control value, as
+// for the cutoff, would do nothing at the bottom of the knob and slam into
+// the top elsewhere); the table clamps it to 0.1..9.99.
 constexpr float kLfoQSpan = 0.30103f;
 
 void approach(float& value, float target, bool gradual) {
