@@ -1,0 +1,181 @@
+// The drum machine engine under a full kit: 12 tracks retriggered by MIDI on
+// every 16th note at 120 BPM, every track's equaliser on, the master
+// equaliser on, 44.1 kHz, blocks of 256. The counter "rt" is seconds of audio
+// per CPU second. "silence" runs the same set-up without notes: it must not
+// cost more. Memory: sizeof of the plug-in object and the heap its
+// construction takes (the samples come on top).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drum/engine/live_instances.h"
+#include "drum/engine/vemo_drums.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_reader.h"
+#include "platform/os/memory_settings_store.h"
+
+namespace {
+
+using namespace vemo::drum;
+
+constexpr double kSampleRate = 44100.0;
+constexpr int kBlock = 256;
+constexpr int kTracks = 12;
+constexpr double kSixteenth = kSampleRate * 60.0 / 120.0 / 4.0;  // 5512.5 samples
+
+vst::VstTimeInfo hostTime{};
+
+intptr_t benchHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+  if (opcode == vst::audioMasterVersion) return vst::kVstVersion;
+  if (opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&hostTime);
+  return 0;
+}
+
+class MemoryFiles : public vemo::os::FileReader {
+ public:
+  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t) const override {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  }
+  std::map<std::string, std::vector<uint8_t>> files;
+};
+
+// A mono 16-bit WAV image of a decaying noise burst over a falling tone.
+std::vector<uint8_t> drumSound(int track) {
+  const int frames = 17640;  // 0.4 s
+  std::vector<uint8_t> bytes;
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const auto put16 = [&](uint16_t v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  const auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  tag("RIFF");
+  put32(36 + frames * 2);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(44100);
+  put32(88200);
+  put16(2);
+  put16(16);
+  tag("data");
+  put32(frames * 2);
+  uint32_t seed = 77u + static_cast<uint32_t>(track);
+  for (int i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = static_cast<int32_t>(seed) / 2147483648.0;
+    const double envelope = std::exp(-i / (1500.0 + 300.0 * track));
+    const double tone = std::sin(2.0 * 3.14159265 * (60.0 + 40.0 * track) * i / 44100.0);
+    put16(static_cast<uint16_t>(static_cast<int16_t>(20000.0 * envelope * (0.5 * noise + 0.5 * tone))));
+  }
+  return bytes;
+}
+
+struct Kit {
+  MemoryFiles files;
+  LiveInstances instances{nullptr};
+  std::unique_ptr<VemoDrums> drums;
+  size_t constructionHeap = 0;
+
+  Kit() {
+    for (int t = 0; t < kTracks; ++t) files.files["/kit/" + std::to_string(t) + ".wav"] = drumSound(t);
+    hostTime = vst::VstTimeInfo{};
+    hostTime.sampleRate = kSampleRate;
+    hostTime.tempo = 120.0;
+    hostTime.flags = vst::kVstTransportPlaying | vst::kVstTempoValid;
+
+    DrumServices services;
+    services.settings = std::make_shared<vemo::os::MemorySettingsStore>();
+    services.files = &files;
+    services.clock = &vemo::os::systemClock();
+    services.instances = &instances;
+    const size_t before = mallinfo2().uordblks;
+    drums = std::make_unique<VemoDrums>(&benchHost, std::move(services), OutputMode::Stereo);
+    constructionHeap = mallinfo2().uordblks - before;
+
+    drums->setSampleRate(static_cast<float>(kSampleRate));
+    drums->setBlockSize(kBlock);
+    TrackSettings& settings = drums->trackSettings();
+    for (int t = 0; t < kTracks; ++t) {
+      drums->setTrackSample(t, "/kit/" + std::to_string(t) + ".wav");
+      settings.eqOnSample[t] = 1.0f;
+      settings.eq[t].gain[0] = 0.2f;
+      settings.eq[t].gain[1] = -0.3f;
+      settings.eq[t].gain[2] = 0.25f;
+      for (int band = 0; band < kEqBands; ++band) drums->equaliserBandChanged(t, band);
+      drums->setParameter(20 * t + 1, static_cast<float>(t) / (kTracks - 1));  // spread the pan
+      drums->setParameter(20 * t + 2, 0.3f);                                   // some send 1
+    }
+    EqSettings& master = drums->masterEqSettings();
+    master.gain[0] = 0.15f;
+    master.gain[2] = -0.1f;
+    for (int band = 0; band < kEqBands; ++band) drums->equaliserBandChanged(-1, band);
+    drums->setMasterEqOn(true);
+  }
+};
+
+// Sends the note-ons of every 16th that falls into the block at position.
+void sendSixteenths(VemoDrums& drums, int64_t position) {
+  vst::VstMidiEvent notes[kTracks]{};
+  vst::VstEvent* list[kTracks];
+  int count = 0;
+  const int64_t step = static_cast<int64_t>(std::ceil(position / kSixteenth));
+  const double at = step * kSixteenth;
+  if (at >= static_cast<double>(position + kBlock)) return;
+  for (int t = 0; t < kTracks; ++t) {
+    vst::VstMidiEvent& e = notes[t];
+    e.type = vst::kVstMidiType;
+    e.byteSize = sizeof(e);
+    e.deltaFrames = static_cast<int32_t>(at - static_cast<double>(position));
+    e.midiData[0] = static_cast<char>(0x90);
+    e.midiData[1] = static_cast<char>(36 + t);
+    e.midiData[2] = static_cast<char>(70 + (step * 7 + t * 13) % 57);
+    list[count++] = reinterpret_cast<vst::VstEvent*>(&e);
+  }
+  std::vector<uint8_t> block(sizeof(vst::VstEvents) + sizeof(list));
+  auto* events = reinterpret_cast<vst::VstEvents*>(block.data());
+  events->numEvents = count;
+  std::memcpy(reinterpret_cast<uint8_t*>(events->events), list, sizeof(list));
+  drums.processEvents(events);
+}
+
+void BM_DrumKit(benchmark::State& state) {
+  const bool notes = state.range(0) != 0;
+  Kit kit;
+  std::vector<float> left(kBlock), right(kBlock);
+  float* outputs[] = {left.data(), right.data()};
+  int64_t position = 0;
+  // Settle the fades and smoothers first.
+  for (int i = 0; i < 200; ++i) {
+    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    hostTime.samplePos += kBlock;
+  }
+  for (auto _ : state) {
+    if (notes) sendSixteenths(*kit.drums, position);
+    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    position += kBlock;
+    hostTime.samplePos += kBlock;
+    benchmark::DoNotOptimize(left.data());
+  }
+  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
+                                            benchmark::Counter::kIsRate);
+  state.counters["sizeof_KiB"] = static_cast<double>(sizeof(VemoDrums)) / 1024.0;
+  state.counters["heap_KiB"] = static_cast<double>(kit.constructionHeap) / 1024.0;
+}
+BENCHMARK(BM_DrumKit)->ArgName("notes")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
