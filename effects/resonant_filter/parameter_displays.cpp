@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effects/resonant_filter/filter_tables.h"
+#include "effects/resonant_filter/resonant_filter.h"
+
 namespace vemo::effects {
 
 void displayFilterType(float value, char* text, size_t size) {
@@ -10,8 +13,11 @@ void displayFilterType(float value, char* text, size_t size) {
   std::snprintf(text, size, "%s", name);
 }
 
+// The frequency the filter really uses for this knob value (the same at every
+// sample rate), so that what the user reads is what the user hears.
 void displayFilterFrequency(float value, char* text, size_t size) {
-  std::snprintf(text, size, "%iHz", static_cast<int>(10.0 * std::pow(1600.0, static_cast<double>(value))));
+  const double hz = FilterTables::cutoffHz(ResonantFilter::cutoffIndex(value));
+  std::snprintf(text, size, "%iHz", static_cast<int>(hz));
 }
 
 void displayPlainValue(float value, char* text, size_t size) {

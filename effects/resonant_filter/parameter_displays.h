@@ -9,7 +9,7 @@ namespace vemo::effects {
 
 // "Low Pass" below 0.33, "Band Pass" below 0.66, else "High Pass".
 void displayFilterType(float value, char* text, size_t size);
-// "%iHz" of trunc(10 * 1600^v).
+// "%iHz" of the cutoff the filter uses for v (33 Hz to 19957 Hz).
 void displayFilterFrequency(float value, char* text, size_t size);
 // "%.2f" of the value.
 void displayPlainValue(float value, char* text, size_t size);

@@ -119,7 +119,7 @@ TEST(OverdriveParameters, DisplayTexts) {
   } const cases[] = {
       {kOverDrive, 0.5f, "50%"},         {kOverDrive, 1.0f, "100%"},   {kOverDrive, 0.0f, "0%"},
       {kFilterType, 0.4f, "Band Pass"},  {kFilterType, 0.7f, "High Pass"},
-      {kFilterFrequency, 1.0f, "16000Hz"}, {kFilterQ, 0.5f, "0.50"},
+      {kFilterFrequency, 1.0f, "19956Hz"}, {kFilterQ, 0.5f, "0.50"},
       {kMix, 1.0f, "1.00"},              {kMix, 0.25f, "-0.50"},       {kLevel, 0.0f, "-15.0dB"},
   };
   auto plugin = overdriveWith({});

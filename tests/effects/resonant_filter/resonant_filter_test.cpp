@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "effects/resonant_filter/parameter_displays.h"
 #include "effects/resonant_filter/resonant_filter.h"
 #include "tests/effects/resonant_filter/filter_reference.h"
 
@@ -106,5 +107,27 @@ const ResponseCase kResponseCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rates, ResonantFilterResponse,
                          testing::Combine(testing::ValuesIn(kResponseCases),
                                           testing::Values(44100.0f, 48000.0f, 96000.0f)));
+
+}  // namespace
+
+namespace {
+
+// The knob shows the frequency the filter really uses: the centre of the
+// band-pass response, read back from its coefficients (cos w0 = -a1 / (1 + a2)),
+// matches the displayed Hz at every rate.
+TEST(FilterFrequencyDisplay, ShowsTheCutoffTheFilterUsesAtEveryRate) {
+  for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+    const FilterTables tables(rate);
+    for (float knob : {0.0f, 0.2f, 0.5f, 0.75f, 0.86f, 1.0f}) {
+      char text[32];
+      displayFilterFrequency(knob, text, sizeof(text));
+      const double shown = std::atof(text);
+      BiquadCoefficients c;
+      computeCoefficients(tables, 1, ResonantFilter::cutoffIndex(knob), ResonantFilter::qIndex(0.5f), c);
+      const double centre = std::acos(-c.a1 / (1.0 + c.a2)) * rate / (2.0 * std::numbers::pi);
+      EXPECT_NEAR(centre, shown, 1.0 + 0.002 * shown) << "rate " << rate << " knob " << knob << " shows " << text;
+    }
+  }
+}
 
 }  // namespace
