@@ -2,12 +2,14 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tools/vemo-host/info_command.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/process_command.h"
+#include "tools/vemo-host/render_command.h"
 
 namespace {
 
@@ -38,6 +40,32 @@ bool parseNumber(std::string_view text, Number& value) {
   return ec == std::errc() && ptr == end;
 }
 
+// Option values both commands take; each gives the complaint about a bad value.
+std::optional<std::string> readBlockSize(std::string_view value, int& blockSize) {
+  if (!parseNumber(value, blockSize) || blockSize < 1 || blockSize > 65536) {
+    return "bad block size (1..65536): " + std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> readFormat(std::string_view value, OutputFormat& format) {
+  if (value == "float") {
+    format = OutputFormat::Float32;
+  } else if (value == "pcm16") {
+    format = OutputFormat::Pcm16;
+  } else {
+    return "bad format (float or pcm16): " + std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> readTempo(std::string_view value, double& tempo) {
+  if (!parseNumber(value, tempo) || !(tempo >= 1.0 && tempo <= 999.0)) {
+    return "bad tempo (1..999): " + std::string(value);
+  }
+  return std::nullopt;
+}
+
 int runProcessCommand(int argc, char** argv) {
   if (argc < 5) return usageError("process needs PLUGIN.so IN.wav OUT.wav");
   ProcessOptions options;
@@ -62,21 +90,11 @@ int runProcessCommand(int argc, char** argv) {
       }
       options.parameters.emplace_back(index, parameter);
     } else if (option == "--block") {
-      if (!parseNumber(value, options.blockSize) || options.blockSize < 1 || options.blockSize > 65536) {
-        return usageError("bad block size (1..65536): " + std::string(value));
-      }
+      if (auto bad = readBlockSize(value, options.blockSize)) return usageError(*bad);
     } else if (option == "--format") {
-      if (value == "float") {
-        options.format = OutputFormat::Float32;
-      } else if (value == "pcm16") {
-        options.format = OutputFormat::Pcm16;
-      } else {
-        return usageError("bad format (float or pcm16): " + std::string(value));
-      }
+      if (auto bad = readFormat(value, options.format)) return usageError(*bad);
     } else if (option == "--tempo") {
-      if (!parseNumber(value, options.tempo) || !(options.tempo >= 1.0 && options.tempo <= 999.0)) {
-        return usageError("bad tempo (1..999): " + std::string(value));
-      }
+      if (auto bad = readTempo(value, options.tempo)) return usageError(*bad);
     } else if (option == "--tail") {
       if (!parseNumber(value, options.tailSeconds) || !(options.tailSeconds >= 0.0 && options.tailSeconds <= 3600.0)) {
         return usageError("bad tail length (0..3600 seconds): " + std::string(value));
@@ -86,6 +104,51 @@ int runProcessCommand(int argc, char** argv) {
     }
   }
   return runProcess(options, std::cout, std::cerr);
+}
+
+int runRenderCommand(int argc, char** argv) {
+  if (argc < 3 || std::string_view(argv[2]).starts_with("--")) {
+    return usageError("render needs PLUGIN.so first");
+  }
+  RenderOptions options;
+  options.pluginPath = argv[2];
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--all-outputs") {
+      options.allOutputs = true;
+      continue;
+    }
+    if (i + 1 >= argc) return usageError("missing value after " + std::string(option));
+    const std::string_view value = argv[++i];
+    if (option == "--midi") {
+      if (value.empty()) return usageError("empty MIDI file name after --midi");
+      options.midiPath = value;
+    } else if (option == "--out") {
+      options.outputPath = value;
+    } else if (option == "--tempo") {
+      double tempo = 0.0;
+      if (auto bad = readTempo(value, tempo)) return usageError(*bad);
+      options.tempo = tempo;
+    } else if (option == "--rate") {
+      if (!parseNumber(value, options.sampleRate) || options.sampleRate < 8000 || options.sampleRate > 768000) {
+        return usageError("bad sample rate (8000..768000 Hz): " + std::string(value));
+      }
+    } else if (option == "--block") {
+      if (auto bad = readBlockSize(value, options.blockSize)) return usageError(*bad);
+    } else if (option == "--seconds") {
+      double seconds = 0.0;
+      if (!parseNumber(value, seconds) || !(seconds > 0.0 && seconds <= kMaxRenderSeconds)) {
+        return usageError("bad length (more than 0, at most 3600 seconds): " + std::string(value));
+      }
+      options.seconds = seconds;
+    } else if (option == "--format") {
+      if (auto bad = readFormat(value, options.format)) return usageError(*bad);
+    } else {
+      return usageError("unknown option " + std::string(option));
+    }
+  }
+  if (options.outputPath.empty()) return usageError("render needs --out OUT.wav");
+  return runRender(options, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -102,5 +165,6 @@ int main(int argc, char** argv) {
     return runInfo(argv[2], std::cout, std::cerr);
   }
   if (command == "process") return runProcessCommand(argc, argv);
+  if (command == "render") return runRenderCommand(argc, argv);
   return usageError("unknown command " + std::string(command));
 }

@@ -15,6 +15,10 @@ class ToolHost : public vst::HostContext {
 
   // Moves the transport on by frames after a block.
   void advance(int32_t frames);
+  // From the current sample on, the transport runs at tempo (BPM) from the
+  // musical position ppqPos (quarter notes), for a host that follows a tempo
+  // map. Until then it runs from position 0 at the tempo it was made with.
+  void setTempo(double tempo, double ppqPos);
   const vst::VstTimeInfo& timeInfo() const { return time_; }
   double sampleRate() const { return time_.sampleRate; }
 
@@ -23,6 +27,9 @@ class ToolHost : public vst::HostContext {
 
   vst::VstTimeInfo time_{};
   int32_t blockSize_;
+  // The sample and musical position the current tempo runs from.
+  double anchorSample_ = 0.0;
+  double anchorPpq_ = 0.0;
 };
 
 }  // namespace vemo::host

@@ -2,37 +2,19 @@
 // input, and an effect run over a WAV file end to end.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tests/tools/vemo-host/command_run.h"
 #include "tools/wavio/wav_reader.h"
 #include "tools/wavio/wav_writer.h"
 
 namespace {
 
-struct CommandRun {
-  int exitCode;
-  std::string output;  // stdout and stderr together
-};
-
-CommandRun run(const std::string& arguments) {
-  const std::string command = std::string(VEMO_HOST) + " " + arguments + " 2>&1";
-  CommandRun result{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+using vemo_host_test::CommandRun;
+using vemo_host_test::quoted;
+using vemo_host_test::run;
 
 class VemoHostCli : public ::testing::Test {
  protected:

@@ -1,0 +1,205 @@
+// vemo-host render with the test synth, whose outputs show on which sample
+// each note and each beat of the transport arrived (tests/plugins/test-synth).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/midifile/smf_bytes.h"
+#include "tests/tools/vemo-host/command_run.h"
+#include "tools/wavio/wav_reader.h"
+
+namespace {
+
+using vemo_host_test::CommandRun;
+using vemo_host_test::quoted;
+using vemo_host_test::run;
+
+// The test synth's outputs.
+constexpr int kTone = 0;
+constexpr int kGate = 2;
+constexpr int kBeat = 3;
+
+// Samples where a channel steps up from the sample before (from 0 at the start).
+std::vector<size_t> rises(const std::vector<float>& channel) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < channel.size(); ++i) {
+    if (channel[i] > (i == 0 ? 0.0f : channel[i - 1])) at.push_back(i);
+  }
+  return at;
+}
+
+class RenderCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testing::TempDir() + "vemo-host-render/";
+    std::filesystem::create_directories(folder);
+  }
+
+  std::string writeMidi(const std::string& name, const smf::Bytes& bytes) {
+    const std::string path = folder + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return quoted(path);
+  }
+
+  // Renders with the test synth into out.wav and reads it back.
+  wavio::WavReadResult render(const std::string& arguments, CommandRun* command = nullptr) {
+    const std::string out = folder + "out.wav";
+    std::filesystem::remove(out);
+    const CommandRun result = run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(out) + " " + arguments);
+    if (command != nullptr) *command = result;
+    EXPECT_EQ(result.exitCode, 0) << arguments << "\n" << result.output;
+    return wavio::readWavFile(out);
+  }
+
+  // 120 BPM for two beats, then 60 BPM; two notes on odd ticks, the second
+  // after the tempo change; the track ends at tick 1440 (2 s).
+  std::string twoNoteSong() {
+    smf::Track tempo;
+    tempo.tempo(0, 500000).tempo(960, 1000000).end();
+    smf::Track notes;
+    notes.at(701, {0x90, 69, 127}).at(410, {0x90, 81, 64}).at(100, {0x80, 81, 0}).end(229);
+    return writeMidi("two-notes.mid", smf::file(1, 480, {tempo, notes}));
+  }
+
+  std::string folder;
+};
+
+TEST_F(RenderCli, OutputIsTheSameWhateverTheBlockSize) {
+  smf::Track tempo;
+  tempo.tempo(0, 500000).tempo(1920, 750000).end();
+  smf::Track notes;
+  notes.at(7, {0x90, 60, 100})
+      .at(326, {0x90, 64, 90})
+      .at(0, {0x80, 60, 0})
+      .at(668, {0x90, 64, 0})  // note-on with velocity 0 ends the note
+      .at(999, {0x90, 67, 127})
+      .at(500, {0xB0, 123, 0})
+      .at(13, {0x90, 72, 50})
+      .at(1, {0x80, 72, 0})
+      .end(300);
+  const std::string song = writeMidi("song.mid", smf::file(1, 480, {tempo, notes}));
+
+  CommandRun command;
+  const wavio::WavReadResult reference = render("--midi " + song + " --rate 44100 --all-outputs --block 32", &command);
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  EXPECT_NE(command.output.find("real-time factor"), std::string::npos) << command.output;
+  ASSERT_EQ(reference.audio.channels.size(), 4u);
+  // Four beats at 120 BPM, then 894 ticks at 80 BPM, then the 2 s tail.
+  const double seconds = 2.0 + 894.0 / 480.0 * 0.75 + 2.0;
+  EXPECT_EQ(reference.audio.frameCount(), static_cast<size_t>(std::llround(seconds * 44100)));
+  EXPECT_EQ(rises(reference.audio.channels[kGate]).size(), 3u);  // notes 60, 67 and 72
+  EXPECT_EQ(rises(reference.audio.channels[kBeat]).size(), 9u);  // beats 0..8 by 5.4 s
+
+  for (const char* block : {"256", "1000"}) {
+    const wavio::WavReadResult other =
+        render("--midi " + song + " --rate 44100 --all-outputs --block " + std::string(block));
+    ASSERT_TRUE(other.ok()) << other.error;
+    ASSERT_EQ(other.audio.channels.size(), 4u);
+    for (size_t c = 0; c < 4; ++c) {
+      EXPECT_EQ(other.audio.channels[c], reference.audio.channels[c]) << "block " << block << ", output " << c;
+    }
+  }
+}
+
+TEST_F(RenderCli, EventsAndBeatsLandOnTheirSamples) {
+  const std::string song = twoNoteSong();
+  // Times in seconds of ticks 701 and 1111, of the beats, and of the output's end.
+  const struct {
+    std::string options;
+    int rate;
+    double firstNote, secondNote;
+    std::vector<double> beats;
+    double length;
+  } cases[] = {
+      // The file's tempo map: the transport follows it.
+      {"", 44100, 701 / 960.0, 1.0 + 151 / 480.0, {0.0, 0.5, 1.0, 2.0, 3.0}, 4.0},
+      // A tempo given replaces the file's.
+      {"--tempo 60", 44100, 701 / 480.0, 1111 / 480.0, {0.0, 1.0, 2.0, 3.0, 4.0}, 5.0},
+      {"--tempo 90", 48000, 701 / 720.0, 1111 / 720.0, {0.0, 2 / 3.0, 4 / 3.0, 2.0, 8 / 3.0, 10 / 3.0}, 4.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const wavio::WavReadResult result = render("--midi " + song + " --all-outputs --block 100 --rate " +
+                                               std::to_string(c.rate) + " " + c.options);
+    ASSERT_TRUE(result.ok()) << result.error;
+    const auto& out = result.audio.channels;
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(result.audio.frameCount(), static_cast<size_t>(std::llround(c.length * c.rate)));
+
+    const auto first = static_cast<size_t>(std::llround(c.firstNote * c.rate));
+    const auto second = static_cast<size_t>(std::llround(c.secondNote * c.rate));
+    EXPECT_EQ(out[kGate][first - 1], 0.0f);
+    EXPECT_EQ(out[kGate][first], 1.0f);
+    EXPECT_EQ(out[kTone][first], 1.0f);  // the tone starts at its peak
+    EXPECT_EQ(out[kGate][second - 1], 1.0f);
+    EXPECT_EQ(out[kGate][second], 64 / 127.0f);
+    EXPECT_EQ(out[kTone][second], 64 / 127.0f);
+
+    std::vector<size_t> beats;
+    for (double beat : c.beats) beats.push_back(static_cast<size_t>(std::llround(beat * c.rate)));
+    EXPECT_EQ(rises(out[kBeat]), beats);
+  }
+}
+
+TEST_F(RenderCli, WithoutMidiTheTransportStillRunsAndOutputsAreChosen) {
+  const wavio::WavReadResult mainPair = render("--seconds 1.5 --tempo 150 --rate 48000");
+  ASSERT_TRUE(mainPair.ok()) << mainPair.error;
+  ASSERT_EQ(mainPair.audio.channels.size(), 2u);
+  EXPECT_EQ(mainPair.audio.frameCount(), 72000u);
+  EXPECT_EQ(mainPair.stored.bitsPerSample, 32);
+
+  const wavio::WavReadResult all = render("--seconds 1.5 --tempo 150 --rate 48000 --all-outputs --format pcm16");
+  ASSERT_TRUE(all.ok()) << all.error;
+  ASSERT_EQ(all.audio.channels.size(), 4u);
+  EXPECT_EQ(all.stored.bitsPerSample, 16);
+  EXPECT_TRUE(rises(all.audio.channels[kGate]).empty());
+  EXPECT_EQ(rises(all.audio.channels[kBeat]), (std::vector<size_t>{0, 19200, 38400, 57600}));
+}
+
+TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
+  const std::string plugin = quoted(TEST_SYNTH_PLUGIN);
+  const std::string song = twoNoteSong();
+  const std::string out = " --out " + quoted(folder + "never.wav");
+  const std::string junk = writeMidi("junk.mid", {'R', 'I', 'F', 'F'});
+  const std::string smpte = writeMidi("smpte.mid", smf::file(0, 0xE728, {smf::Track().end()}));
+  // 2^28 - 1 ticks at one tick per quarter: about 4 years.
+  const std::string endless = writeMidi("endless.mid", smf::file(0, 1, {smf::Track().end(0x0FFFFFFF)}));
+  const struct {
+    std::string arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"render", 2, "render needs PLUGIN.so first"},
+      {"render --midi " + song + out, 2, "render needs PLUGIN.so first"},
+      {"render " + plugin + " --midi " + song, 2, "render needs --out OUT.wav"},
+      {"render " + plugin + out + " --midi", 2, "missing value after --midi"},
+      {"render " + plugin + out + " --midi ''", 2, "empty MIDI file name"},
+      {"render " + plugin + out + " --block 0", 2, "bad block size"},
+      {"render " + plugin + out + " --rate 100", 2, "bad sample rate"},
+      {"render " + plugin + out + " --rate 44.1", 2, "bad sample rate"},
+      {"render " + plugin + out + " --seconds 0", 2, "bad length"},
+      {"render " + plugin + out + " --seconds 3601", 2, "bad length"},
+      {"render " + plugin + out + " --tempo 0", 2, "bad tempo"},
+      {"render " + plugin + out + " --format aiff", 2, "bad format"},
+      {"render " + plugin + out + " --loop 2", 2, "unknown option --loop"},
+      {"render " + plugin + out + " --midi " + endless, 2, "choose a length with --seconds"},
+      {"render " + plugin + out + " --midi " + quoted(folder + "missing.mid"), 4, "cannot read"},
+      {"render " + plugin + out + " --midi " + junk, 4, "no MThd header"},
+      {"render " + plugin + out + " --midi " + smpte, 4, "SMPTE time division"},
+      {"render /nonexistent/Synth.so" + out, 3, "no plug-in file"},
+      {"render " + plugin + " --seconds 0.1 --out /nonexistent/folder/out.wav", 4, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "never.wav"));
+}
+
+}  // namespace
