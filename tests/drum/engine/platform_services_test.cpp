@@ -1,0 +1,85 @@
+// The system services the drum machine adds to platform/os: reading a whole
+// sample file, and the ALSA device lists offered to the companion host.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/os/audio_device_lists.h"
+#include "platform/os/file_reader.h"
+
+namespace vemo::os {
+namespace {
+
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vemo-drum-os-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  void write(const std::string& relative, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(folder + "/" + relative).parent_path());
+    std::ofstream(folder + "/" + relative, std::ios::binary) << text;
+  }
+  std::string folder;
+};
+
+using FileReaderTest = ScratchFolder;
+using DeviceListTest = ScratchFolder;
+
+TEST_F(FileReaderTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
+  const FileReader& reader = systemFileReader();
+  write("kick.wav", std::string("RIFF\0\0\0\0WAVE", 12));
+  const auto bytes = reader.readWholeFile(folder + "/kick.wav");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 12u);
+  EXPECT_EQ((*bytes)[8], 'W');
+
+  write("empty.wav", "");
+  EXPECT_EQ(reader.readWholeFile(folder + "/empty.wav")->size(), 0u);
+  EXPECT_FALSE(reader.readWholeFile(folder + "/kick.wav", 11));  // larger than allowed
+  EXPECT_FALSE(reader.readWholeFile(folder + "/missing.wav"));
+  EXPECT_FALSE(reader.readWholeFile(folder));                     // a folder
+  EXPECT_FALSE(reader.readWholeFile(""));
+  ASSERT_EQ(::mkfifo((folder + "/pipe.wav").c_str(), 0600), 0);
+  EXPECT_FALSE(reader.readWholeFile(folder + "/pipe.wav"));       // refused without blocking
+}
+
+TEST(AlsaDeviceLists, ParseThePlaybackDevicesOfThePcmList) {
+  const std::string pcm =
+      "00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1\n"
+      "00-01: ALC892 Digital : ALC892 Digital : playback 1\n"
+      "00-02: ALC892 Alt Analog : ALC892 Alt Analog : capture 1\n"
+      "01-03: HDMI 0 : HDMI 0 : playback 1\n"
+      "garbage line\n"
+      "x-y: a : b : playback 1\n";
+  const std::vector<std::string> expected = {"ALC892 Analog (hw:0,0)", "ALC892 Digital (hw:0,1)",
+                                             "HDMI 0 (hw:1,3)"};
+  EXPECT_EQ(parseAlsaPlaybackDevices(pcm), expected);
+  EXPECT_TRUE(parseAlsaPlaybackDevices("").empty());
+}
+
+TEST_F(DeviceListTest, ListsOutputsAndMidiInputsFromAnAlsaFolder) {
+  write("pcm", "00-00: USB Audio : USB Audio : playback 1 : capture 1\n");
+  write("card1/midi0", "Keystation 49\n\nOutput 0\n  Tx bytes     : 0\nInput 0\n  Rx bytes     : 0\n");
+  write("card1/midi1", "Output Only Port\n\nOutput 0\n  Tx bytes     : 0\n");
+  write("card0/midi0", "Drum Pads\n\nInput 0\n");
+  const AudioDeviceLists lists = listAudioDevices(folder);
+  EXPECT_EQ(lists.audioOutputs, std::vector<std::string>{"USB Audio (hw:0,0)"});
+  const std::vector<std::string> midi = {"Drum Pads (hw:0,0)", "Keystation 49 (hw:1,0)"};
+  EXPECT_EQ(lists.midiInputs, midi);
+
+  const AudioDeviceLists none = listAudioDevices(folder + "/no-alsa-here");
+  EXPECT_TRUE(none.audioOutputs.empty());
+  EXPECT_TRUE(none.midiInputs.empty());
+}
+
+}  // namespace
+}  // namespace vemo::os
