@@ -14,7 +14,7 @@ enum ExitCode {
   kExitFailure = 1,
   kExitUsage = 2,
   kExitPluginError = 3,
-  kExitAudioFileError = 4,
+  kExitFileError = 4,
 };
 
 // Loads and opens the plug-in; on failure prints why to err and returns null.

@@ -17,7 +17,7 @@ int runProcess(const ProcessOptions& options, std::ostream& out, std::ostream& e
   wavio::WavReadResult input = wavio::readWavFile(options.inputPath);
   if (!input.ok()) {
     err << "vemo-host: cannot read \"" << options.inputPath << "\": " << input.error << "\n";
-    return kExitAudioFileError;
+    return kExitFileError;
   }
   const wavio::WavAudio& audio = input.audio;
   const double sampleRate = audio.sampleRate;
@@ -95,7 +95,7 @@ int runProcess(const ProcessOptions& options, std::ostream& out, std::ostream& e
                                             : wavio::WavSampleFormat::Float32);
   if (!written.ok()) {
     err << "vemo-host: cannot write \"" << options.outputPath << "\": " << written.error << "\n";
-    return kExitAudioFileError;
+    return kExitFileError;
   }
 
   const double audioSeconds = static_cast<double>(totalFrames) / sampleRate;

@@ -114,7 +114,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     midifile::MidiReadResult read = midifile::readMidiFile(options.midiPath);
     if (!read.ok()) {
       err << "vemo-host: cannot read \"" << options.midiPath << "\": " << read.error << "\n";
-      return kExitAudioFileError;
+      return kExitFileError;
     }
     midi = std::move(read.file);
   }
@@ -222,7 +222,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
                                             : wavio::WavSampleFormat::Float32);
   if (!written.ok()) {
     err << "vemo-host: cannot write \"" << options.outputPath << "\": " << written.error << "\n";
-    return kExitAudioFileError;
+    return kExitFileError;
   }
 
   const double audioSeconds = static_cast<double>(totalFrames) / sampleRate;
