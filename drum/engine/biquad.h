@@ -31,7 +31,7 @@ BiquadCoefficients equaliserCoefficients(int band, float frequency, float q, flo
 // One filter step on x, already guarded against exact zero by the caller.
 inline float biquadStep(const BiquadCoefficients& c, BiquadState& s, float x) {
   float y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
-  if (std::fabs(y) < 1e-10f) y = 0.0f;
+  y = std::fabs(y) < 1e-10f ? 0.0f : y;
   s.x2 = s.x1;
   s.x1 = x;
   s.y2 = s.y1;

@@ -13,20 +13,42 @@ bool EqUpdateQueue::push(const EqUpdate& update) {
   return true;
 }
 
-float EqualiserBank::processTrack(int track, float eqActive, float x) {
-  for (EqBand& band : tracks_[track]) {
-    band.target = eqActive;
-    if (band.target == 0.0f && !(band.wet[0] > 1e-6f)) continue;
+void EqualiserBank::processTracks(const int* tracks, int count, const float* eqActive,
+                                  float* chain) {
+  for (int band = 0; band < kEqBands; ++band) {
+    // The tracks whose band is on or still wet.
+    EqBand* records[kMaxTracks];
+    int order[kMaxTracks];
+    int active = 0;
+    for (int k = 0; k < count && k < kMaxTracks; ++k) {
+      EqBand& record = tracks_[tracks[k]][band];
+      record.target = eqActive[tracks[k]];
+      if (record.target != 0.0f || record.wet[0] > 1e-6f) {
+        records[active] = &record;
+        order[active++] = tracks[k];
+      }
+    }
     for (int pass = 0; pass < 2; ++pass) {
-      float& w = band.wet[pass];
-      // The wet amount only ever rises toward its target.
-      if (band.target - w > 1e-6f) w += 0.01f * (band.target - w);
-      x = nonZeroInput(x);
-      const float y = biquadStep(band.coefficients, band.state[pass], x);
-      x = y * w + (1.0f - w) * x;
+      for (int a = 0; a < active; ++a) {
+        EqBand& record = *records[a];
+        float& w = record.wet[pass];
+        // The wet amount only ever rises toward its target.
+        if (record.target - w > 1e-6f) w += 0.01f * (record.target - w);
+        const float x = nonZeroInput(chain[order[a]]);
+        const float y = biquadStep(record.coefficients, record.state[pass], x);
+        chain[order[a]] = y * w + (1.0f - w) * x;
+      }
     }
   }
-  return x;
+}
+
+float EqualiserBank::processTrack(int track, float eqActive, float x) {
+  float chain[kMaxTracks] = {};
+  float active[kMaxTracks] = {};
+  chain[track] = x;
+  active[track] = eqActive;
+  processTracks(&track, 1, active, chain);
+  return chain[track];
 }
 
 void EqualiserBank::processMaster(float masterOn, float* left, float* right, int32_t frames) {

@@ -72,8 +72,13 @@ class EqualiserBank {
  public:
   // Render side -------------------------------------------------------------
 
-  // Runs one sample of a track's chain through its three bands, the target
-  // of each being eqActive (0, 1 or 2).
+  // Runs one sample of the chains of several tracks through their three
+  // bands: chain[t] for each listed track t, the target of each band being
+  // eqActive[t] (0, 1 or 2). The tracks are interleaved band by band so that
+  // their independent filters overlap in the processor.
+  void processTracks(const int* tracks, int count, const float* eqActive, float* chain);
+
+  // The same for one track.
   float processTrack(int track, float eqActive, float x);
 
   // Filters the master outputs in place with every band that is on or still

@@ -145,7 +145,9 @@ class VemoDrums : public vst::AudioEffectX {
   void renderBlock(float* const* outputs, int32_t frames);
   void silence(float* const* outputs, int32_t frames);
   void updateVoiceGains(int voice);
-  float trackOutput(int track, int32_t i, const float* instrumentChannel);
+  // The part of a track's output that bypasses its equaliser; chainIn gets
+  // the part that goes through it.
+  float trackSources(int track, int32_t i, const float* instrumentChannel, float& chainIn);
   void mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames);
   void applyMasterLevel(float* left, float* right, int32_t frames);
   void runInserts(float* left, float* right, int32_t frames);

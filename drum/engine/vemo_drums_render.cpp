@@ -106,8 +106,18 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
 
     float masterL = 0.0f, masterR = 0.0f;
     float send1L = 0.0f, send1R = 0.0f, send2L = 0.0f, send2R = 0.0f;
+    float direct[kMaxTracks];
+    float chain[kMaxTracks];
+    int eqTracks[kMaxTracks];
+    int eqCount = 0;
     for (int t = 0; t < n; ++t) {
-      const float out = trackOutput(t, i, instrumentChannels[t]);
+      direct[t] = trackSources(t, i, instrumentChannels[t], chain[t]);
+      if (eqActive_[t] != 0.0f) eqTracks[eqCount++] = t;
+    }
+    if (eqCount > 0) eq_.processTracks(eqTracks, eqCount, eqActive_, chain);
+    for (int t = 0; t < n; ++t) {
+      const float out = eqActive_[t] != 0.0f ? direct[t] + chain[t] : direct[t];
+      // The audio export fades the tracks out here during its tail.
       if (trackOutputs[t] != nullptr) trackOutputs[t][i] = out;
       if ((soloTrack < 0 || t == soloTrack) && !tracks_.isOn(t, Setting::Mute)) {
         DrumVoice& voice = voices_[t];
@@ -194,7 +204,7 @@ void VemoDrums::updateVoiceGains(int v) {
   }
 }
 
-float VemoDrums::trackOutput(int t, int32_t i, const float* instrumentChannel) {
+float VemoDrums::trackSources(int t, int32_t i, const float* instrumentChannel, float& chainIn) {
   DrumVoice& voice = voices_[t];
   const bool synthOn = tracks_.isOn(t, Setting::SynthOn);
 
@@ -211,7 +221,7 @@ float VemoDrums::trackOutput(int t, int32_t i, const float* instrumentChannel) {
   }
 
   float out = 0.0f;
-  float chainIn = 0.0f;
+  chainIn = 0.0f;
   if (tracks_.eqOnSample[t] == 0.0f) {
     out = samplePart;
   } else {
@@ -222,8 +232,6 @@ float VemoDrums::trackOutput(int t, int32_t i, const float* instrumentChannel) {
   } else {
     chainIn += synthPart;
   }
-  if (eqActive_[t] != 0.0f) out += eq_.processTrack(t, eqActive_[t], chainIn);
-  // The audio export fades the tracks out here during its tail.
   return out;
 }
 
