@@ -94,12 +94,12 @@ class DrumRig {
  public:
   DrumRig() { TestHost::reset(); }
 
-  void build(OutputMode mode = OutputMode::Stereo) {
+  void build(OutputMode mode = OutputMode::Stereo, LiveInstances* list = nullptr) {
     DrumServices services;
     services.settings = store;
     services.files = &files;
     services.clock = &clock;
-    services.instances = &instances;
+    services.instances = list != nullptr ? list : &instances;
     services.folders = os::SpecialFolders([this](const char* name) -> std::optional<std::string> {
       const auto found = environment.find(name);
       if (found == environment.end()) return std::nullopt;

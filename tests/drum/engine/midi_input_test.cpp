@@ -7,10 +7,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "drum/engine/engine_event_queue.h"
 #include "drum/engine/midi_input_ring.h"
 #include "drum/engine/program_change_queue.h"
+#include "platform/os/interval_timer.h"
 #include "drum_test_rig.h"
 
 namespace vemo::drum {
@@ -178,6 +180,32 @@ TEST(MidiInput, ProgramChangesWaitForTheTimerOneATickOldestFirst) {
   rig.midi(0, 0xC0, 0, 0);
   rig.render(64);
   EXPECT_EQ(rig.drums->pendingProgramChanges(), 0);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(MidiInput, ThePeriodicTimerLoadsQueuedProgramsOnItsOwnThread) {
+  const std::string folder = ::testing::TempDir() + "drum-timer-" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.fxp", "b.fxp"}) std::ofstream(folder + name) << "x";
+  os::IntervalTimer timer(2);
+  {
+    LiveInstances list(&timer);
+    DrumRig rig;
+    rig.store->writeString(kSettingsKey, "ProgramFile", folder + "a.fxp");
+    rig.store->writeString(kSettingsKey, "PluginName", "PulsorDrums");
+    rig.build(OutputMode::Stereo, &list);
+    EXPECT_TRUE(timer.hasThread());
+    const int wanted = rig.drums->getProgram() == 0 ? 1 : 0;
+    rig.midi(0, 0xC0, static_cast<uint8_t>(wanted), 0);
+    rig.render(64);
+    for (int i = 0; i < 5000 && rig.drums->getProgram() != wanted; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(rig.drums->getProgram(), wanted);
+    EXPECT_EQ(rig.drums->pendingProgramChanges(), 0);
+    rig.drums.reset();  // leaves the list: the timer stops with its last instance
+    EXPECT_FALSE(timer.hasThread());
+  }
   std::filesystem::remove_all(folder);
 }
 
