@@ -1,6 +1,12 @@
-// AIFF reader. After the "FORM" ... "AIFF" header the common chunk is found
-// by scanning for "COMM" and the sound data by scanning for "SSND" from the
-// end of the common fields; samples are big-endian two's complement.
+// AIFF reader. After the "FORM" ... "AIFF" header the chunks are walked for
+// the first "COMM" and the first "SSND" chunk. Where the walk does not lead to
+// one of them (chunk sizes that do not add up), that one is found by scanning
+// byte by byte instead: "COMM" from offset 12, "SSND" from the end of the
+// common fields. The walk comes first because the scans also match those
+// characters inside other chunks (an annotation mentioning "SSND").
+// Samples are big-endian two's complement.
+#include <optional>
+
 #include "common/byte_reader.h"
 #include "drum/files/extended_float.h"
 #include "drum/files/sample_conversion.h"
@@ -28,7 +34,7 @@ struct AiffFormat {
   int channels = 0;
   int sampleBits = 0;
   double sampleRate = 0.0;
-  size_t fieldsEnd = 0;  // where the search for "SSND" begins
+  size_t fieldsEnd = 0;  // where the scan for "SSND" begins
 };
 
 bool hasFormHeader(std::span<const uint8_t> file) {
@@ -40,9 +46,10 @@ bool hasFormHeader(std::span<const uint8_t> file) {
   return reader.ok() && form == "FORM" && formSize > 0 && type == "AIFF";
 }
 
-bool findCommon(std::span<const uint8_t> file, AiffFormat& format) {
-  const size_t common = findTag(file, kFirstChunkOffset, "COMM");
-  if (common == kTagNotFound || !fitsIn(file.size(), common, kCommonFieldsEnd)) return false;
+// Reads the common fields of the "COMM" at `common`, whose bytes end at `end`
+// (inside the file); false when they do not fit.
+bool readCommon(std::span<const uint8_t> file, size_t common, size_t end, AiffFormat& format) {
+  if (!fitsIn(end, common, kCommonFieldsEnd)) return false;
   ByteReader reader(file);
   reader.seek(common + kChannelsOffset);
   format.channels = static_cast<int16_t>(reader.readU16BE());
@@ -56,6 +63,22 @@ bool findCommon(std::span<const uint8_t> file, AiffFormat& format) {
   return true;
 }
 
+// The walk's "COMM" chunk when it holds the common fields, otherwise the
+// first "COMM" text, which must.
+bool findCommon(std::span<const uint8_t> file, AiffFormat& format) {
+  const std::optional<ChunkPlace> chunk =
+      findChunk(file, kFirstChunkOffset, "COMM", ChunkSizeOrder::BigEndian);
+  if (chunk && readCommon(file, chunk->start, chunk->bodyEnd(file.size()), format)) return true;
+  const size_t common = findTag(file, kFirstChunkOffset, "COMM");
+  return common != kTagNotFound && readCommon(file, common, file.size(), format);
+}
+
+size_t findSound(std::span<const uint8_t> file, const AiffFormat& format) {
+  const std::optional<ChunkPlace> chunk =
+      findChunk(file, kFirstChunkOffset, "SSND", ChunkSizeOrder::BigEndian);
+  return chunk ? chunk->start : findTag(file, format.fieldsEnd, "SSND");
+}
+
 // Samples as the 16-bit value the conversion works on: 8-bit samples times
 // 256, the upper 16 bits of 24-bit ones.
 int32_t readSample(ByteReader& reader, int sampleBits) {
@@ -65,14 +88,11 @@ int32_t readSample(ByteReader& reader, int sampleBits) {
   return upper;
 }
 
-// Mono 16-bit samples are copied; 8- and 24-bit ones go through the
-// normalised rule (8-bit over 65536, which leaves them at half scale).
+// Mono 8- and 16-bit samples are their 16-bit value (8-bit ones times 256,
+// full scale as in stereo); 24-bit ones go through the normalised rule.
 int16_t monoFrom(int32_t value, int sampleBits) {
-  switch (sampleBits) {
-    case 8: return monoFromNormalised(value / 65536.0);
-    case 24: return monoFromNormalised(value / 32768.0);
-    default: return static_cast<int16_t>(value);
-  }
+  if (sampleBits == 24) return monoFromNormalised(value / 32768.0);
+  return static_cast<int16_t>(value);
 }
 
 bool decodeBody(std::span<const uint8_t> body, const AiffFormat& format,
@@ -96,7 +116,7 @@ bool decodeAiff(std::span<const uint8_t> file, DecodedSample& sample) noexcept {
 
   DecodedSample decoded;
   decoded.sampleRate = static_cast<float>(format.sampleRate);
-  const size_t sound = findTag(file, format.fieldsEnd, "SSND");
+  const size_t sound = findSound(file, format);
   if (sound != kTagNotFound) {
     // An "SSND" too close to the end to hold its fields is a cut-off file.
     if (!fitsIn(file.size(), sound, kSoundHeaderSize)) return false;

@@ -10,15 +10,24 @@
 // Accepted: 1 or 2 channels (stereo is mixed down, see sample_conversion.h),
 // sample rates from 1 Hz to 1 MHz.
 //
-// WAV (first "fmt" with format tag 1 or 3 found from offset 12, then the first
-// "data" after it):
+// Both readers walk the chunk structure (4-byte ID, 4-byte size, body, pad
+// byte to an even size) for the chunks they need. A chunk the walk does not
+// lead to, because sizes do not add up, is looked for by scanning byte by
+// byte for its tag instead, as noted below.
+//
+// WAV (first "fmt " and first "data" chunk after offset 12; failing the walk,
+// the first "fmt" text with a supported format tag from offset 12, and the
+// first "data" text after its fields). Format tag 1 (integer PCM), 3 (IEEE
+// float), or 0xFFFE (extensible) whose sub-format is one of these two; a
+// "fmt " chunk with any other format is refused.
 //   IEEE float, 32-bit (64-bit when the format says 64 bits per sample);
 //   integer PCM: block align 3 or 6 is 24-bit (upper 16 bits kept), otherwise
 //   8 bits per sample is unsigned 8-bit ((byte - 128) * 256), 32 bits per
 //   sample is 32-bit (upper 16 bits kept), anything else is 16-bit.
 //   No "data" chunk: success with no frames.
-// AIFF ("FORM" ... "AIFF", first "COMM" from offset 12, then the first "SSND"
-// after it, whose offset field must be 0):
+// AIFF ("FORM" ... "AIFF", then the first "COMM" and first "SSND" chunk;
+// failing the walk, the first "COMM" text from offset 12 and the first
+// "SSND" text after its fields). The "SSND" offset field must be 0.
 //   8-, 16- and 24-bit big-endian two's complement; any other sample size, or
 //   no "SSND" chunk, is success with no frames.
 #pragma once

@@ -1,12 +1,14 @@
-// Pieces shared by the WAV and AIFF readers: finding chunk tags by scanning,
-// the limits of what a sample may declare, bounding a chunk body by the file,
-// and turning a body of interleaved samples into mono frames.
+// Pieces shared by the WAV and AIFF readers: finding chunks by walking the
+// chunk structure or by scanning for their tags, the limits of what a sample
+// may declare, bounding a chunk body by the file, and turning a body of
+// interleaved samples into mono frames.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -34,6 +36,50 @@ inline size_t findTag(std::span<const uint8_t> file, size_t from, std::string_vi
 // Whether `count` bytes from `position` lie inside a file of `size` bytes.
 constexpr bool fitsIn(size_t size, size_t position, size_t count) noexcept {
   return position <= size && count <= size - position;
+}
+
+// Byte order of the chunk sizes: little-endian in RIFF (WAV), big-endian in
+// IFF (AIFF).
+enum class ChunkSizeOrder { LittleEndian, BigEndian };
+
+constexpr size_t kChunkHeaderSize = 8;  // 4-byte ID, 4-byte size
+
+// A chunk as its header places it: where its ID starts and the body size it
+// claims, which may run past the end of the file.
+struct ChunkPlace {
+  size_t start = 0;
+  uint32_t claimedSize = 0;
+
+  // Where the body ends in a file of `fileSize` bytes: the claimed end, or
+  // the end of the file when the claim runs past it.
+  size_t bodyEnd(size_t fileSize) const noexcept {
+    const uint64_t claimedEnd = uint64_t{start} + kChunkHeaderSize + claimedSize;
+    return static_cast<size_t>(std::min<uint64_t>(claimedEnd, fileSize));
+  }
+};
+
+// Walks the chunks that follow one another from `from` (each an ID, a size,
+// the body and a pad byte when the size is odd) to the first one with ID
+// `id`. The walk ends without a match when fewer than a header's bytes are
+// left, or after a chunk that runs past the end of the file; that chunk is
+// still a match, so a sound-data chunk cut short is found.
+inline std::optional<ChunkPlace> findChunk(std::span<const uint8_t> file, size_t from,
+                                           std::string_view id, ChunkSizeOrder order) noexcept {
+  uint64_t position = from;
+  while (position + kChunkHeaderSize <= file.size()) {
+    ByteReader reader(file);
+    reader.seek(static_cast<size_t>(position));
+    const std::span<const uint8_t> chunkId = reader.readBytes(4);
+    const uint32_t size =
+        order == ChunkSizeOrder::LittleEndian ? reader.readU32LE() : reader.readU32BE();
+    if (!reader.ok()) break;
+    if (std::equal(id.begin(), id.end(), chunkId.begin(), chunkId.end(),
+                   [](char t, uint8_t b) { return static_cast<uint8_t>(t) == b; })) {
+      return ChunkPlace{static_cast<size_t>(position), size};
+    }
+    position += kChunkHeaderSize + uint64_t{size} + (size & 1u);
+  }
+  return std::nullopt;
 }
 
 // The body of a chunk that starts at `start` (inside the file) and claims

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drum/files/sample_decoding.h"
@@ -38,14 +39,11 @@ struct AiffFormatRow {
     }
   }
 
-  // Mono: 16-bit copied; 8-bit is (s * 256 / 65536) * 32767.5 and 24-bit is
+  // Mono: the 16-bit value as it is for 8- and 16-bit; 24-bit is
   // (v / 32768) * 32767.5, written here in exact integer form.
   int16_t expectedMono(int64_t v) const {
-    switch (sampleBits) {
-      case 8: return static_cast<int16_t>(v * 65535 / 131072);
-      case 24: return static_cast<int16_t>(v * 65535 / 65536);
-      default: return static_cast<int16_t>(v);
-    }
+    if (sampleBits == 24) return static_cast<int16_t>(v * 65535 / 65536);
+    return static_cast<int16_t>(v);
   }
 
   std::vector<int16_t> expectedFrames() const {
@@ -199,6 +197,65 @@ TEST_P(HostileAiffs, AreRefusedUntouchedOrReadWithinBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostileAiffs, testing::ValuesIn(kHostileAiffs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AiffDecoding, EightBitMonoIsFullScaleLikeSixteenBitMono) {
+  AiffImage image;
+  image.sampleBits = 8;
+  image.sound = test::integerBytes({127, -128, 1, -1, 0}, 1, true);
+  DecodedSample sample;
+  ASSERT_TRUE(decodeAiff(image.build(), sample));
+  EXPECT_EQ(sample.frames, (std::vector<int16_t>{32512, -32768, 256, -256, 0}));
+}
+
+// Chunks around the common and sound-data chunks that the reader must step
+// over by their sizes, and chunk sizes that do not add up, where the reader
+// falls back to looking for the tags byte by byte (as it always read such
+// files). Each file holds the same four 16-bit mono frames.
+struct AiffLayout {
+  const char* name;
+  void (*arrange)(AiffImage&);
+};
+
+// A chunk header whose size runs far past the end of the file, then a few bytes.
+std::vector<uint8_t> chunkClaimingTooMuch(std::string_view id) {
+  std::vector<uint8_t> bytes = test::bytesOf(id);
+  test::append(bytes, {0xFF, 0xFF, 0xFF, 0x00, 1, 2, 3, 4});
+  return bytes;
+}
+
+const AiffLayout kAiffLayouts[] = {
+    {"AnnotationBeforeCommonQuotingCommonAndSound",
+     [](AiffImage& a) {
+       a.beforeCommon = test::iffChunk("ANNO", test::bytesOf("COMM then SSND, 44.1k"));
+     }},
+    {"AnnotationBetweenCommonAndSoundQuotingSound",
+     [](AiffImage& a) { a.afterCommon = test::iffChunk("NAME", test::bytesOf("SSND take 2")); }},
+    // Only the byte-by-byte search reads these.
+    {"ChunkBetweenCommonAndSoundRunsPastTheEnd",
+     [](AiffImage& a) { a.afterCommon = chunkClaimingTooMuch("APPL"); }},
+    {"ChunkBeforeCommonRunsPastTheEnd",
+     [](AiffImage& a) { a.beforeCommon = chunkClaimingTooMuch("APPL"); }},
+    {"CommonSizeBelowItsFields", [](AiffImage& a) { a.claimedCommonSize = 8; }},
+    {"CommonSizePastTheEnd", [](AiffImage& a) { a.claimedCommonSize = 0x7FFFFFF0; }},
+};
+
+void PrintTo(const AiffLayout& layout, std::ostream* out) { *out << layout.name; }
+
+class AiffLayouts : public testing::TestWithParam<AiffLayout> {};
+
+TEST_P(AiffLayouts, FindTheRealCommonAndSoundData) {
+  AiffImage image;
+  image.sampleRate = test::extendedOf(32000.0);
+  image.sound = test::integerBytes({300, -300, 12345, -32768}, 2, true);
+  GetParam().arrange(image);
+  DecodedSample sample;
+  ASSERT_TRUE(decodeAiff(image.build(), sample));
+  EXPECT_EQ(sample.frames, (std::vector<int16_t>{300, -300, 12345, -32768}));
+  EXPECT_EQ(sample.sampleRate, 32000.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AiffLayouts, testing::ValuesIn(kAiffLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AiffDecoding, UnsupportedSampleSizeGivesAnEmptySampleAtTheFileRate) {

@@ -16,14 +16,44 @@
 
 namespace vemo::drum::test {
 
-// Where the builders below put things (the readers find them by scanning).
-constexpr size_t kWaveFormatFieldsEnd = 36;  // "fmt " at 12, 24 bytes of fields
-constexpr size_t kWaveDataStart = 44;
+// Where the AIFF builder puts things when nothing is added around its chunks.
 constexpr size_t kAiffCommonFieldsEnd = 38;  // "COMM" at 12, 26 bytes of fields
 constexpr size_t kAiffSoundStart = 54;       // "SSND" at 38, 16 bytes of header
 
 inline void writeTag(ByteWriter& out, std::string_view tag) {
   for (char c : tag) out.writeU8(static_cast<uint8_t>(c));
+}
+
+inline std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A whole chunk: ID, size in the container's byte order, body, pad byte to
+// an even size.
+inline std::vector<uint8_t> chunk(std::string_view id, const std::vector<uint8_t>& body,
+                                  bool bigEndian) {
+  std::vector<uint8_t> bytes;
+  ByteWriter out(bytes);
+  writeTag(out, id);
+  const auto size = static_cast<uint32_t>(body.size());
+  bigEndian ? out.writeU32BE(size) : out.writeU32LE(size);
+  out.writeBytes(body);
+  if (body.size() % 2 != 0) out.writeU8(0);
+  return bytes;
+}
+inline std::vector<uint8_t> riffChunk(std::string_view id, const std::vector<uint8_t>& body) {
+  return chunk(id, body, false);
+}
+inline std::vector<uint8_t> iffChunk(std::string_view id, const std::vector<uint8_t>& body) {
+  return chunk(id, body, true);
+}
+
+inline void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// The extensible format's sub-format GUID for a format code.
+inline std::array<uint8_t, 16> subFormatGuid(uint16_t code) {
+  return {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8), 0x00, 0x00, 0x00, 0x00,
+          0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 }
 
 struct WaveImage {
@@ -32,29 +62,49 @@ struct WaveImage {
   uint32_t sampleRate = 44100;
   uint16_t blockAlign = 2;
   uint16_t bitsPerSample = 16;
+  // When set, the format record is the 40-byte extensible one with this GUID.
+  std::optional<std::array<uint8_t, 16>> subFormat;
+  std::optional<uint32_t> claimedFormatSize;  // default: the record's size
   std::vector<uint8_t> sound;
   std::optional<uint32_t> claimedSoundSize;  // default: sound.size()
   bool withDataChunk = true;
+  std::vector<uint8_t> beforeFormat;  // raw bytes between "WAVE" and "fmt "
+  std::vector<uint8_t> afterFormat;   // raw bytes between the format record and "data"
+
+  size_t formatSize() const { return subFormat ? 40 : 16; }
+  // Where the format fields end and the sound data starts.
+  size_t formatFieldsEnd() const { return 12 + beforeFormat.size() + 8 + formatSize(); }
+  size_t dataStart() const { return formatFieldsEnd() + afterFormat.size() + 8; }
 
   std::vector<uint8_t> build() const {
     std::vector<uint8_t> bytes;
     ByteWriter out(bytes);
     writeTag(out, "RIFF");
-    out.writeU32LE(static_cast<uint32_t>(36 + sound.size()));
+    out.writeU32LE(0);  // set below
     writeTag(out, "WAVE");
+    out.writeBytes(beforeFormat);
     writeTag(out, "fmt ");
-    out.writeU32LE(16);
+    out.writeU32LE(claimedFormatSize.value_or(static_cast<uint32_t>(formatSize())));
     out.writeU16LE(formatTag);
     out.writeU16LE(channels);
     out.writeU32LE(sampleRate);
     out.writeU32LE(sampleRate * blockAlign);
     out.writeU16LE(blockAlign);
     out.writeU16LE(bitsPerSample);
+    if (subFormat) {
+      out.writeU16LE(22);             // extension size
+      out.writeU16LE(bitsPerSample);  // valid bits
+      out.writeU32LE(0);              // speaker positions
+      out.writeBytes(*subFormat);
+    }
+    out.writeBytes(afterFormat);
     if (withDataChunk) {
       writeTag(out, "data");
       out.writeU32LE(claimedSoundSize.value_or(static_cast<uint32_t>(sound.size())));
       out.writeBytes(sound);
     }
+    const auto riffSize = static_cast<uint32_t>(bytes.size() - 8);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
     return bytes;
   }
 };
@@ -83,18 +133,21 @@ struct AiffImage {
   std::optional<uint32_t> claimedChunkSize;  // default: sound.size() + 8
   uint32_t dataOffset = 0;
   bool withCommonChunk = true;
-  std::vector<uint8_t> afterCommon;  // raw bytes between COMM and SSND
+  std::optional<uint32_t> claimedCommonSize;  // default: 18
+  std::vector<uint8_t> beforeCommon;  // raw bytes between the form type and COMM
+  std::vector<uint8_t> afterCommon;   // raw bytes between COMM and SSND
   bool withSoundChunk = true;
 
   std::vector<uint8_t> build() const {
     std::vector<uint8_t> bytes;
     ByteWriter out(bytes);
     writeTag(out, "FORM");
-    out.writeI32BE(formSize.value_or(static_cast<int32_t>(46 + sound.size())));
+    out.writeI32BE(0);  // set below
     writeTag(out, formType);
+    out.writeBytes(beforeCommon);
     if (withCommonChunk) {
       writeTag(out, "COMM");
-      out.writeU32BE(18);
+      out.writeU32BE(claimedCommonSize.value_or(18));
       out.writeU16BE(static_cast<uint16_t>(channels));
       const int frameBytes = std::max(1, channels * sampleBits / 8);
       out.writeU32BE(static_cast<uint32_t>(sound.size() / static_cast<size_t>(frameBytes)));
@@ -109,6 +162,9 @@ struct AiffImage {
       out.writeU32BE(0);
       out.writeBytes(sound);
     }
+    const auto size =
+        static_cast<uint32_t>(formSize.value_or(static_cast<int32_t>(bytes.size() - 8)));
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
     return bytes;
   }
 };

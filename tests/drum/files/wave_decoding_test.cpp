@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drum/files/sample_decoding.h"
@@ -16,7 +17,8 @@ namespace {
 using test::WaveImage;
 
 // One stored format: the fmt fields and the interleaved stored values
-// (integers of `width` bytes, or floats for format tag 3).
+// (integers of `width` bytes, or floats for format tag 3). An extensible row
+// stores the same format as the extensible record's sub-format.
 struct WaveFormatRow {
   const char* name;
   uint16_t formatTag;
@@ -26,12 +28,14 @@ struct WaveFormatRow {
   int width;
   std::vector<int64_t> integers;
   std::vector<double> floats;
+  bool extensible = false;
 
   bool isFloat() const { return formatTag == 3; }
 
   WaveImage image() const {
     WaveImage image;
-    image.formatTag = formatTag;
+    image.formatTag = extensible ? 0xFFFE : formatTag;
+    if (extensible) image.subFormat = test::subFormatGuid(formatTag);
     image.channels = channels;
     image.blockAlign = blockAlign;
     image.bitsPerSample = bitsPerSample;
@@ -96,6 +100,12 @@ const WaveFormatRow kWaveFormats[] = {
     {"Unsigned8Mono", 1, 1, 1, 8, 1, kUnsigned8, {}},
     {"Int32Stereo", 1, 2, 8, 32, 4, kSigned32, {}},
     {"Int32Mono", 1, 1, 4, 32, 4, kSigned32, {}},
+    {"ExtensibleFloat32Stereo", 3, 2, 8, 32, 4, {}, kFloats, true},
+    {"ExtensibleFloat32Mono", 3, 1, 4, 32, 4, {}, kFloats, true},
+    {"ExtensibleFloat64Mono", 3, 1, 8, 64, 8, {}, kFloats, true},
+    {"ExtensibleInt24Stereo", 1, 2, 6, 24, 3, kSigned24, {}, true},
+    {"ExtensibleInt24Mono", 1, 1, 3, 24, 3, kSigned24, {}, true},
+    {"ExtensibleInt16Mono", 1, 1, 2, 16, 2, kSigned16, {}, true},
 };
 
 void PrintTo(const WaveFormatRow& row, std::ostream* out) { *out << row.name; }
@@ -118,23 +128,24 @@ TEST_P(WaveFormats, DecodesByTheConversionRules) {
 // makes the reader look past the end.)
 TEST_P(WaveFormats, TruncatedAtEveryLengthIsRefusedOrReadAsFarAsWholeFrames) {
   const WaveFormatRow& row = GetParam();
-  const std::vector<uint8_t> file = row.image().build();
+  const WaveImage image = row.image();
+  const std::vector<uint8_t> file = image.build();
   const std::vector<int16_t> whole = row.expectedFrames();
   const size_t frameBytes = static_cast<size_t>(row.width) * row.channels;
+  const size_t dataStart = image.dataStart();
   for (size_t length = 0; length < file.size(); ++length) {
     SCOPED_TRACE(length);
     const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
     DecodedSample sample;
     const bool ok = decodeWave(cut, sample);
-    if (length < test::kWaveFormatFieldsEnd) {
+    if (length < image.formatFieldsEnd()) {
       EXPECT_FALSE(ok);
     }
-    if (length >= test::kWaveDataStart) {
+    if (length >= dataStart) {
       EXPECT_TRUE(ok);
     }
     if (!ok) continue;
-    const size_t present =
-        length >= test::kWaveDataStart ? (length - test::kWaveDataStart) / frameBytes : 0;
+    const size_t present = length >= dataStart ? (length - dataStart) / frameBytes : 0;
     EXPECT_EQ(sample.frames, std::vector<int16_t>(whole.begin(), whole.begin() + present));
   }
 }
@@ -208,6 +219,80 @@ TEST(WaveDecoding, FindsTheFirstFmtTextWithAPcmOrFloatTag) {
   EXPECT_EQ(sample.frames, (std::vector<int16_t>{100, -200}));
 }
 
+// Chunks around the format record and the sound data that the reader must
+// step over by their sizes, and chunk sizes that do not add up, where the
+// reader falls back to looking for the tags byte by byte (as it always read
+// such files). Each file holds the same four 16-bit mono frames.
+struct WaveLayout {
+  const char* name;
+  void (*arrange)(WaveImage&);
+};
+
+// "fmt " with a PCM record claiming stereo at 8000 Hz, inside a comment.
+std::vector<uint8_t> commentQuotingAFormatRecord() {
+  std::vector<uint8_t> text;
+  ByteWriter out(text);
+  test::writeTag(out, "fmt ");
+  out.writeU32LE(16);
+  out.writeU16LE(1);
+  out.writeU16LE(2);
+  out.writeU32LE(8000);
+  out.writeU32LE(32000);
+  out.writeU16LE(4);
+  out.writeU16LE(16);
+  test::writeTag(out, "metadata: snare, room, take 3");  // odd length overall
+  return text;
+}
+
+std::vector<uint8_t> infoList(const std::vector<uint8_t>& comment) {
+  std::vector<uint8_t> body = test::bytesOf("INFO");
+  test::append(body, test::riffChunk("ICMT", comment));
+  return test::riffChunk("LIST", body);
+}
+
+// A chunk header whose size runs far past the end of the file, then a few bytes.
+std::vector<uint8_t> chunkClaimingTooMuch(std::string_view id) {
+  std::vector<uint8_t> bytes = test::bytesOf(id);
+  test::append(bytes, {0x00, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
+  return bytes;
+}
+
+const WaveLayout kWaveLayouts[] = {
+    {"ListBeforeTheFormatQuotingFmtAndData",
+     [](WaveImage& w) { w.beforeFormat = infoList(commentQuotingAFormatRecord()); }},
+    {"ListBetweenFormatAndDataSayingMetadata",
+     [](WaveImage& w) { w.afterFormat = infoList(test::bytesOf("metadata")); }},
+    {"Id3ChunkBetweenFormatAndData",
+     [](WaveImage& w) {
+       w.afterFormat = test::riffChunk("id3 ", {'I', 'D', '3', 4, 0, 0, 'd', 'a', 't', 'a', 0x7F});
+     }},
+    // Only the byte-by-byte search reads these.
+    {"ChunkBetweenFormatAndDataRunsPastTheEnd",
+     [](WaveImage& w) { w.afterFormat = chunkClaimingTooMuch("junk"); }},
+    {"ChunkBeforeTheFormatRunsPastTheEnd",
+     [](WaveImage& w) { w.beforeFormat = chunkClaimingTooMuch("junk"); }},
+    {"FormatSizeBelowItsFields", [](WaveImage& w) { w.claimedFormatSize = 12; }},
+    {"FormatSizePastTheEnd", [](WaveImage& w) { w.claimedFormatSize = 0x7FFFFFF0; }},
+};
+
+void PrintTo(const WaveLayout& layout, std::ostream* out) { *out << layout.name; }
+
+class WaveLayouts : public testing::TestWithParam<WaveLayout> {};
+
+TEST_P(WaveLayouts, FindTheRealFormatAndData) {
+  WaveImage image;
+  image.sampleRate = 32000;
+  image.sound = test::integerBytes({300, -300, 12345, -32768}, 2, false);
+  GetParam().arrange(image);
+  DecodedSample sample;
+  ASSERT_TRUE(decodeWave(image.build(), sample));
+  EXPECT_EQ(sample.frames, (std::vector<int16_t>{300, -300, 12345, -32768}));
+  EXPECT_EQ(sample.sampleRate, 32000.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WaveLayouts, testing::ValuesIn(kWaveLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 std::vector<uint8_t> sixteenBitMono(size_t bytes) {
   std::vector<uint8_t> sound(bytes);
   for (size_t i = 0; i < bytes; ++i) sound[i] = static_cast<uint8_t>(i * 37 + 1);
@@ -241,6 +326,26 @@ const HostileWave kHostileWaves[] = {
     {"RateOneMegahertz", with([](WaveImage& w) { w.sampleRate = 1'000'000; }), 3},
     {"UnknownFormatTag", with([](WaveImage& w) { w.formatTag = 2; }), std::nullopt},
     {"ExtensibleFormatTag", with([](WaveImage& w) { w.formatTag = 0xFFFE; }), std::nullopt},
+    {"ExtensibleAdpcmSubFormat",
+     with([](WaveImage& w) {
+       w.formatTag = 0xFFFE;
+       w.subFormat = test::subFormatGuid(2);
+     }),
+     std::nullopt},
+    {"ExtensibleUnknownGuid",
+     with([](WaveImage& w) {
+       w.formatTag = 0xFFFE;
+       w.subFormat = test::subFormatGuid(1);
+       w.subFormat->back() ^= 1;
+     }),
+     std::nullopt},
+    {"ExtensiblePcmInAPlainSizedRecord",
+     with([](WaveImage& w) {
+       w.formatTag = 0xFFFE;
+       w.subFormat = test::subFormatGuid(1);
+       w.claimedFormatSize = 16;  // the GUID lies outside the record
+     }),
+     std::nullopt},
     {"DataSizeFarPastTheEnd", with([](WaveImage& w) { w.claimedSoundSize = 0xFFFFFFFF; }), 3},
     {"DataSizeJustPastTheEnd", with([](WaveImage& w) { w.claimedSoundSize = 9; }), 3},
     {"DataSizeShorterThanTheFile", with([](WaveImage& w) { w.claimedSoundSize = 3; }), 1},
