@@ -58,7 +58,9 @@ std::vector<uint8_t> drumSound(int track) {
     bytes.push_back(static_cast<uint8_t>(v));
     bytes.push_back(static_cast<uint8_t>(v >> 8));
   };
-  const auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  const auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
+  };
   tag("RIFF");
   put32(36 + frames * 2);
   tag("WAVE");

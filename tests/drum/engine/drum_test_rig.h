@@ -50,7 +50,9 @@ inline std::vector<uint8_t> waveFile(const std::vector<int16_t>& frames, uint32_
     bytes.push_back(static_cast<uint8_t>(v));
     bytes.push_back(static_cast<uint8_t>(v >> 8));
   };
-  const auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  const auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
+  };
   const uint32_t dataSize = static_cast<uint32_t>(frames.size() * 2);
   tag("RIFF");
   put32(36 + dataSize);
