@@ -142,7 +142,17 @@ class VemoDrums : public vst::AudioEffectX {
   void restoreOrLoadProgram();
 
   // Render (vemo_drums_render.cpp).
+  struct MixRouting {
+    float* left = nullptr;
+    float* right = nullptr;
+    float* trackOutputs[kMaxTracks] = {};            // multi-output build
+    const float* instrumentChannels[kMaxTracks] = {};  // the hosted instrument's outputs
+    float* sendInputs[4] = {};                       // send plug-ins' inputs: 1 L/R, 2 L/R
+    int soloTrack = -1;
+  };
   void renderBlock(float* const* outputs, int32_t frames);
+  // One sample of every track in use into the buses and outputs.
+  void mixSample(int32_t i, const MixRouting& routing);
   void silence(float* const* outputs, int32_t frames);
   void updateVoiceGains(int voice);
   // The part of a track's output that bypasses its equaliser; chainIn gets

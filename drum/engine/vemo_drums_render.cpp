@@ -53,10 +53,12 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
 
   // Per-track and send outputs of the multi-output build.
   const int n = trackCount_;
-  float* trackOutputs[kMaxTracks] = {};
+  MixRouting routing;
+  routing.left = left;
+  routing.right = right;
   float* sendOutputs[4] = {};
   if (multiOutput_) {
-    for (int t = 0; t < n; ++t) trackOutputs[t] = outputs[2 + t];
+    for (int t = 0; t < n; ++t) routing.trackOutputs[t] = outputs[2 + t];
     for (int k = 0; k < 4; ++k) sendOutputs[k] = outputs[2 + n + k];
   }
 
@@ -80,21 +82,19 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
   // part reads its output channel 2 + track.
   HostedSlot* instrument = readySlot(kInstrumentSlot);
   if (instrument != nullptr) instrument->process(frames);
-  const float* instrumentChannels[kMaxTracks] = {};
   if (instrument != nullptr) {
-    for (int t = 0; t < n; ++t) instrumentChannels[t] = instrument->outputBuffer(2 + t);
+    for (int t = 0; t < n; ++t) routing.instrumentChannels[t] = instrument->outputBuffer(2 + t);
   }
 
   // Send plug-ins that are loaded and ready receive the send buses.
-  float* sendInputs[2][2] = {};
   HostedSlot* sends[2] = {readySlot(kSend1Slot), readySlot(kSend2Slot)};
   for (int s = 0; s < 2; ++s) {
     if (sends[s] == nullptr) continue;
-    sendInputs[s][0] = sends[s]->inputBuffer(0);
-    sendInputs[s][1] = sends[s]->inputBuffer(1);
+    routing.sendInputs[2 * s] = sends[s]->inputBuffer(0);
+    routing.sendInputs[2 * s + 1] = sends[s]->inputBuffer(1);
   }
 
-  const int soloTrack = soloTrack_.load(std::memory_order_relaxed);
+  routing.soloTrack = soloTrack_.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < frames; ++i) {
     if (++gainCounter_ > 15) {
       gainCounter_ = 0;
@@ -103,47 +103,7 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
     moveOneHostEvent(frames);
     if (std::fabs(1.0f - voiceFade_) > 1e-6f) voiceFade_ += (1.0f - voiceFade_) * 0.002f;
     events_.advanceSample([this](const EngineEvent& event) { dispatch(event); });
-
-    float masterL = 0.0f, masterR = 0.0f;
-    float send1L = 0.0f, send1R = 0.0f, send2L = 0.0f, send2R = 0.0f;
-    float direct[kMaxTracks];
-    float chain[kMaxTracks];
-    int eqTracks[kMaxTracks];
-    int eqCount = 0;
-    for (int t = 0; t < n; ++t) {
-      direct[t] = trackSources(t, i, instrumentChannels[t], chain[t]);
-      if (eqActive_[t] != 0.0f) eqTracks[eqCount++] = t;
-    }
-    if (eqCount > 0) eq_.processTracks(eqTracks, eqCount, eqActive_, chain);
-    for (int t = 0; t < n; ++t) {
-      const float out = eqActive_[t] != 0.0f ? direct[t] + chain[t] : direct[t];
-      // The audio export fades the tracks out here during its tail.
-      if (trackOutputs[t] != nullptr) trackOutputs[t][i] = out;
-      if ((soloTrack < 0 || t == soloTrack) && !tracks_.isOn(t, Setting::Mute)) {
-        DrumVoice& voice = voices_[t];
-        const float outL = out * voice.gainL;
-        const float outR = out * voice.gainR;
-        masterL += outL;
-        masterR += outR;
-        send1L += out * voice.send1L;
-        send1R += out * voice.send1R;
-        send2L += out * voice.send2L;
-        send2R += out * voice.send2R;
-        if (std::fabs(outL) > voice.peakL) voice.peakL = std::fabs(outL);
-        if (std::fabs(outR) > voice.peakR) voice.peakR = std::fabs(outR);
-      }
-      if (editorOpen_) {
-        DrumVoice& voice = voices_[t];
-        if (voice.peakL > 0.00001f) voice.peakL = voice.peakL * 0.9999f;
-        if (voice.peakR > 0.00001f) voice.peakR = voice.peakR * 0.9999f;
-      }
-    }
-    left[i] = masterL;
-    right[i] = masterR;
-    if (sendInputs[0][0] != nullptr) sendInputs[0][0][i] = send1L;
-    if (sendInputs[0][1] != nullptr) sendInputs[0][1][i] = send1R;
-    if (sendInputs[1][0] != nullptr) sendInputs[1][0][i] = send2L;
-    if (sendInputs[1][1] != nullptr) sendInputs[1][1][i] = send2R;
+    mixSample(i, routing);
   }
 
   mixSendReturns(outputs, sendOutputs, frames);
@@ -153,6 +113,49 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
   runInserts(left, right, frames);
   if (editorOpen_) updateMasterMeters(left, right, frames);
   editLock_.leaveRender();
+}
+
+void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
+  const int n = trackCount_;
+  float direct[kMaxTracks];
+  float chain[kMaxTracks];
+  int eqTracks[kMaxTracks];
+  int eqCount = 0;
+  for (int t = 0; t < n; ++t) {
+    direct[t] = trackSources(t, i, routing.instrumentChannels[t], chain[t]);
+    if (eqActive_[t] != 0.0f) eqTracks[eqCount++] = t;
+  }
+  if (eqCount > 0) eq_.processTracks(eqTracks, eqCount, eqActive_, chain);
+
+  float masterL = 0.0f, masterR = 0.0f;
+  float sends[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // send 1 L/R, send 2 L/R
+  for (int t = 0; t < n; ++t) {
+    const float out = eqActive_[t] != 0.0f ? direct[t] + chain[t] : direct[t];
+    // The audio export fades the tracks out here during its tail.
+    if (routing.trackOutputs[t] != nullptr) routing.trackOutputs[t][i] = out;
+    DrumVoice& voice = voices_[t];
+    if ((routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute)) {
+      const float outL = out * voice.gainL;
+      const float outR = out * voice.gainR;
+      masterL += outL;
+      masterR += outR;
+      sends[0] += out * voice.send1L;
+      sends[1] += out * voice.send1R;
+      sends[2] += out * voice.send2L;
+      sends[3] += out * voice.send2R;
+      if (std::fabs(outL) > voice.peakL) voice.peakL = std::fabs(outL);
+      if (std::fabs(outR) > voice.peakR) voice.peakR = std::fabs(outR);
+    }
+    if (editorOpen_) {
+      if (voice.peakL > 0.00001f) voice.peakL = voice.peakL * 0.9999f;
+      if (voice.peakR > 0.00001f) voice.peakR = voice.peakR * 0.9999f;
+    }
+  }
+  routing.left[i] = masterL;
+  routing.right[i] = masterR;
+  for (int k = 0; k < 4; ++k) {
+    if (routing.sendInputs[k] != nullptr) routing.sendInputs[k][i] = sends[k];
+  }
 }
 
 void VemoDrums::updateVoiceGains(int v) {
