@@ -38,15 +38,31 @@ class FilterDsp {
   void beforeSample(int32_t i) {
     if (i == grid_.nextSample()) [[unlikely]] fireTriggers(i);
   }
+  int32_t nextBeforeSample() const { return grid_.nextSample(); }
 
-  void process(float inL, float inR, float& outL, float& outR) {
+  // The per-sample signal path: the resonant filter, the dry/wet crossfade
+  // and the output level, both channels at once (see EffectPlugin).
+  struct Kernel {
+    StereoTwoStageBiquad biquads;
+    StereoLanes dry;
+    StereoLanes wet;
+    StereoLanes outputGain;
+
+    template <class Sink>
+    void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      for (int32_t i = begin; i < end; ++i) {
+        const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
+        sink(i, outputGain * (wet * biquads.process(in) + dry * in));
+      }
+    }
+  };
+
+  // A jump asked for since the last run (a program change) comes first.
+  Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
-    float filteredL;
-    float filteredR;
-    filter_.process(inL, inR, filteredL, filteredR);
-    outL = outputGain_ * (wet_ * filteredL + dry_ * inL);
-    outR = outputGain_ * (wet_ * filteredR + dry_ * inR);
+    return {filter_.biquads(), StereoLanes{} + dry_, StereoLanes{} + wet_, StereoLanes{} + outputGain_};
   }
+  void endRun(const Kernel& kernel) { filter_.biquads().setHistories(kernel.biquads.histories()); }
 
   // The editor's trigger light is on while this is 1 or more.
   int32_t triggerLightCountdown() const { return triggerLight_.load(std::memory_order_relaxed); }

@@ -8,12 +8,40 @@
 //   void smoothingStep(bool gradual);     // k = 0.01 when gradual, else 1
 //   void beginBlock(vst::AudioEffectX& host, int32_t frames);  // before the sample loop
 //   void beforeSample(int32_t i);         // work in front of the skeleton's steps
+//
+// and its signal path in one of two forms. Either per sample:
+//
 //   void process(float inL, float inR, float& outL, float& outR);
+//
+// or, for a path that runs faster with its state in registers, over runs of
+// samples between the skeleton's steps:
+//
+//   int32_t nextBeforeSample() const;     // the next sample where beforeSample
+//                                         // has work, or -1 for none this block
+//   Kernel startRun();                    // a copy of all the signal path reads
+//   void endRun(const Kernel& kernel);    // puts back what the path changed
+//   template <class Sink>                 // samples begin..end - 1, in order:
+//   void Kernel::render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink);
+//
+// where render hands each sample's output to sink(i, out) (an OutputSink:
+// meters and output buffers), lane 0 left and lane 1 right. It must read the
+// inputs of a sample before handing over its output (hosts may process in
+// place) and may read ahead within the run.
+//
+// A run never contains a skeleton step after its first sample, so what a
+// step changes (live values, targets, a program change by MIDI) is in force
+// when startRun takes the copy, exactly as for a per-sample process(). The
+// smoothing step due at the sample after a run may be taken between
+// startRun and endRun (see processReplacing), so endRun must put back only
+// what the path itself changes (filter histories and the like), never the
+// values a smoothing step sets.
 //
 // The constructor and sampleRateChanged run on the host's threads and may
 // allocate. Everything else may run on the audio thread (a MIDI program change
 // calls updateTargets there) and must not allocate, lock or block.
 #pragma once
+
+#include <algorithm>
 
 #include "common/flush_denormals.h"
 #include "effects/frame/vemo_effect.h"
@@ -24,6 +52,28 @@ namespace vemo::effects {
 struct EffectContext {
   const LiveValues& live;
   const float& sampleRate;
+};
+
+// Where a run's outputs go: the meters (kept in registers for the block and
+// stored at its end) and the host's output buffers.
+struct OutputSink {
+  float* outL;
+  float* outR;
+  StereoLanes peaks;
+
+  void operator()(int32_t i, StereoLanes out) {
+    peaks = PeakFollower::follow(peaks, out);
+    outL[i] = out[0];
+    outR[i] = out[1];
+  }
+};
+
+// A Dsp that renders runs of samples through a kernel (see above).
+template <class Dsp>
+concept RendersRuns = requires(Dsp& dsp, const Dsp& constDsp, OutputSink& sink) {
+  { constDsp.nextBeforeSample() } -> std::convertible_to<int32_t>;
+  dsp.startRun().render(static_cast<const float*>(nullptr), static_cast<const float*>(nullptr), 0, 0, sink);
+  dsp.endRun(dsp.startRun());
 };
 
 template <class Dsp>
@@ -40,32 +90,48 @@ class EffectPlugin : public VemoEffect {
 
   Dsp& dsp() { return dsp_; }
 
+  // Per sample, in this order: the Dsp's beforeSample, the smoothing step
+  // every 16th sample, the MIDI events due, the signal path, the meters and
+  // the output. The steps come due only at some samples: the loop runs them
+  // at a sample where one is due and renders that sample and the following
+  // ones up to the next due step as one run.
   void processReplacing(float** inputs, float** outputs, int32_t frames) override {
     ScopedFlushDenormals flushDenormals;
     dsp_.beginBlock(*this, frames);
     const float* inL = inputs[0];
     const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
+    OutputSink sink{outputs[0], outputs[1], {peakLeft.value(), peakRight.value(), 0.0f, 0.0f}};
     const bool midi = identity().receivesMidi;
-    for (int32_t i = 0; i < frames; ++i) {
+    bool stepTaken = false;  // the smoothing step due at sample i was taken ahead
+    for (int32_t i = 0; i < frames;) {
       dsp_.beforeSample(i);
       if (++smoothingCounter_ >= kSmoothingInterval) {
         smoothingCounter_ = 0;
-        dsp_.smoothingStep(true);
+        if (!stepTaken) dsp_.smoothingStep(true);
       }
-      if (midi) midi_.advanceSample([this](int program) { setProgram(program); });
-      // Inputs are read before outputs are written: hosts may process in place.
-      const float left = inL[i];
-      const float right = inR[i];
-      float resultL;
-      float resultR;
-      dsp_.process(left, right, resultL, resultR);
-      peakLeft.follow(resultL);
-      peakRight.follow(resultR);
-      outL[i] = resultL;
-      outR[i] = resultR;
+      // An idle queue (the ring empty, nothing waiting) has nothing to do at
+      // any sample; otherwise events are moved and counted down per sample.
+      const bool midiWaiting = midi && !midi_.idle();
+      if (midiWaiting) midi_.advanceSample([this](int program) { setProgram(program); });
+
+      const int32_t nextStep = i + kSmoothingInterval - smoothingCounter_;
+      int32_t end = std::min(frames, nextStep);
+      if (midiWaiting) end = i + 1;
+      const int32_t nextBefore = nextBeforeSample(i);
+      if (nextBefore > i && nextBefore < end) end = nextBefore;
+      smoothingCounter_ += end - i - 1;  // the samples after i count toward the next step
+      // When the run ends at a smoothing step within the block and
+      // beforeSample has no work there, that step is the first thing due
+      // after the run, and nothing in the run changes what it reads: it can
+      // be taken before the run's samples (which render from the kernel's
+      // copy), so that its latency overlaps theirs instead of holding up the
+      // next run.
+      stepTaken = RendersRuns<Dsp> && end == nextStep && end < frames && nextBefore != end;
+      renderRun(inL, inR, i, end, stepTaken, sink);
+      i = end;
     }
+    peakLeft.set(sink.peaks[0]);
+    peakRight.set(sink.peaks[1]);
   }
 
  protected:
@@ -74,6 +140,36 @@ class EffectPlugin : public VemoEffect {
   void sampleRateChanged() override { dsp_.sampleRateChanged(); }
 
  private:
+  int32_t nextBeforeSample(int32_t i) const {
+    if constexpr (RendersRuns<Dsp>) {
+      return dsp_.nextBeforeSample();
+    } else {
+      return i + 1;  // beforeSample may have work at any sample
+    }
+  }
+
+  // Samples begin..end - 1, no skeleton step due after begin. With stepAhead
+  // the smoothing step due at sample end is taken once the kernel holds its
+  // copy.
+  void renderRun(const float* inL, const float* inR, int32_t begin, int32_t end, bool stepAhead,
+                 OutputSink& sink) {
+    if constexpr (RendersRuns<Dsp>) {
+      auto kernel = dsp_.startRun();
+      if (stepAhead) dsp_.smoothingStep(true);
+      OutputSink local = sink;  // in registers for the run
+      kernel.render(inL, inR, begin, end, local);
+      sink = local;
+      dsp_.endRun(kernel);
+    } else {
+      for (int32_t i = begin; i < end; ++i) {
+        float outL;
+        float outR;
+        dsp_.process(inL[i], inR[i], outL, outR);
+        sink(i, StereoLanes{outL, outR, 0.0f, 0.0f});
+      }
+    }
+  }
+
   Dsp dsp_;
   int smoothingCounter_ = 0;
 };

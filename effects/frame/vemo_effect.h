@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,21 +32,28 @@ class LiveValues {
   std::atomic<float> values_[kMaxParameters] = {};
 };
 
+// A stereo sample in the lanes of one vector: lane 0 left, lane 1 right;
+// lanes 2 and 3 carry zeros. The render loop hands samples to an effect's
+// signal path in this form.
+using StereoLanes = float __attribute__((vector_size(16)));
+
 // An output peak follower shared with the editor.
 class PeakFollower {
  public:
+  static constexpr float kDecay = 0.9999f;
+  static constexpr float kFloor = 0.00001f;
+
   float value() const { return peak_.load(std::memory_order_relaxed); }
   void set(float value) { peak_.store(value, std::memory_order_relaxed); }
-  // Rises at once to |sample|; otherwise decays by 0.9999 per sample while
-  // above 0.00001.
-  void follow(float sample) {
-    const float magnitude = sample < 0.0f ? -sample : sample;
-    const float peak = value();
-    if (magnitude > peak) {
-      set(magnitude);
-    } else if (peak > 0.00001f) {
-      set(peak * 0.9999f);
-    }
+
+  // The law, per sample and lane by lane: a peak rises at once to |sample|;
+  // otherwise it decays by kDecay while above kFloor. The render keeps the
+  // two peaks in the lanes of one vector for a block and stores them once.
+  static StereoLanes follow(StereoLanes peaks, StereoLanes samples) {
+    using LaneMask = int32_t __attribute__((vector_size(16)));
+    const StereoLanes magnitude = (StereoLanes)((LaneMask)samples & 0x7fffffff);
+    const StereoLanes decayed = peaks > kFloor ? peaks * kDecay : peaks;
+    return magnitude > peaks ? magnitude : decayed;
   }
 
  private:

@@ -3,10 +3,12 @@
 // output level.
 //
 // Threads: as in the filter, the render owns all processing state; it reads
-// the frame's live values (OverDrive at every sample, the rest at the
-// control steps) and performs the jumps that updateTargets asks for.
+// the frame's live values (OverDrive at the start of every run of samples,
+// the rest at the control steps) and performs the jumps that updateTargets
+// asks for.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -29,21 +31,53 @@ class OverdriveDsp {
     if (jumpPending_.load(std::memory_order_acquire)) applyPendingJump();
   }
   void beforeSample(int32_t /*i*/) {}
+  int32_t nextBeforeSample() const { return -1; }
 
-  void process(float inL, float inR, float& outL, float& outR) {
+  // The per-sample signal path: the shaper, the resonant filter, the dry/wet
+  // crossfade and the output level, both channels at once (see
+  // EffectPlugin).
+  struct Kernel {
+    overdrive::DriveShaper shaper;
+    StereoTwoStageBiquad biquads;
+    StereoLanes dry;
+    StereoLanes wet;
+    StereoLanes outputGain;
+
+    template <class Sink>
+    void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      // The shaper has no memory, so it runs ahead over a stretch of the
+      // input, four samples of a channel per vector: its square roots take
+      // long, and in line with the filter's recursion they would hold it up.
+      constexpr int32_t kStretch = 16;
+      alignas(16) float shapedL[kStretch];
+      alignas(16) float shapedR[kStretch];
+      for (int32_t from = begin; from < end; from += kStretch) {
+        const int32_t count = std::min(end - from, kStretch);
+        shaper.shape(inL + from, count, shapedL);
+        shaper.shape(inR + from, count, shapedR);
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t i = from + k;
+          const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
+          const StereoLanes shaped = {shapedL[k], shapedR[k], 0.0f, 0.0f};
+          sink(i, outputGain * (wet * biquads.process(shaped) + dry * in));
+        }
+      }
+    }
+  };
+
+  // A jump asked for since the last run (a program change) comes first. The
+  // drive is read at every run, as at every sample it could change: no step
+  // of the frame falls inside a run. Its laws are recomputed only when the
+  // knob moved, which gives the same values.
+  Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
-    // The drive is read at every sample; its laws are recomputed only when
-    // the knob moved, which gives the same values.
     if (const float drive = context_.live[overdrive::kOverDrive]; drive != shaperDrive_) [[unlikely]] {
       shaperDrive_ = drive;
       shaper_.setDrive(drive);
     }
-    float filteredL;
-    float filteredR;
-    filter_.process(shaper_.shape(inL), shaper_.shape(inR), filteredL, filteredR);
-    outL = outputGain_ * (wet_ * filteredL + dry_ * inL);
-    outR = outputGain_ * (wet_ * filteredR + dry_ * inR);
+    return {shaper_, filter_.biquads(), StereoLanes{} + dry_, StereoLanes{} + wet_, StereoLanes{} + outputGain_};
   }
+  void endRun(const Kernel& kernel) { filter_.biquads().setHistories(kernel.biquads.histories()); }
 
   const ResonantFilter& resonantFilter() const { return filter_; }
 

@@ -32,6 +32,10 @@ class ResonantFilter {
 
   void process(float inL, float inR, float& outL, float& outR) { biquads_.process(inL, inR, outL, outR); }
 
+  // The biquad pair with its coefficients and histories: a render copies it
+  // out for a run of samples and puts the copy back.
+  StereoTwoStageBiquad& biquads() { return biquads_; }
+
   const BiquadCoefficients& coefficients() const { return coefficients_; }
   const FilterTables& tables() const { return tables_; }
 

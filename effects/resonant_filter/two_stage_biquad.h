@@ -3,9 +3,13 @@
 // magnitude 1e-10 or less is stored and passed on as 0.
 //
 // Both channels run side by side in the lanes of one vector (lane 0 left,
-// lane 1 right), so each stage is one set of vector operations for the pair
-// and the floor is a mask, not a branch. Every lane computes exactly what
-// the scalar formula computes.
+// lane 1 right; lanes 2 and 3 carry zeros through), so each stage is one set
+// of vector operations for the pair and the floor is a mask, not a branch.
+// Every lane computes exactly what the scalar formula computes, in the same
+// order.
+//
+// The object is small and copyable: a render keeps a copy in registers for a
+// run of samples and stores its histories back afterwards.
 #pragma once
 
 #include <cstdint>
@@ -27,34 +31,61 @@ class StereoTwoStageBiquad {
     a2_ = Lanes{} + c.a2;
   }
 
+  // What the stages remember of the signal. The second stage's input is the
+  // first stage's output, so the first stage's output history is also the
+  // second stage's input history.
+  struct Histories {
+    Lanes x1;  // the first stage's inputs, one and two samples back
+    Lanes x2;
+    Lanes y1;  // the first stage's outputs (the second stage's inputs)
+    Lanes y2;
+    Lanes z1;  // the second stage's outputs
+    Lanes z2;
+  };
+
+  const Histories& histories() const { return h_; }
+  void setHistories(const Histories& histories) { h_ = histories; }
+
+  // One sample of both channels.
+  Lanes process(Lanes x) {
+    const Coefficients c = coefficients();
+    return step(c, h_, x);
+  }
+
   void process(float inL, float inR, float& outL, float& outR) {
-    Lanes y = step(first_, Lanes{inL, inR, 0.0f, 0.0f});
-    y = step(second_, y);
+    const Lanes y = process(Lanes{inL, inR, 0.0f, 0.0f});
     outL = y[0];
     outR = y[1];
   }
 
-  void reset() { first_ = {}; second_ = {}; }
+  void reset() { h_ = Histories{}; }
 
  private:
   using LaneMask = int32_t __attribute__((vector_size(16)));
 
-  struct Stage {
-    Lanes x1{};
-    Lanes x2{};
-    Lanes y1{};
-    Lanes y2{};
+  struct Coefficients {
+    Lanes b0;
+    Lanes b1;
+    Lanes b2;
+    Lanes a1;
+    Lanes a2;
   };
 
-  Lanes step(Stage& s, Lanes x) const {
-    Lanes y = b0_ * x + b1_ * s.x1 + b2_ * s.x2 - a1_ * s.y1 - a2_ * s.y2;
+  Coefficients coefficients() const { return {b0_, b1_, b2_, a1_, a2_}; }
+
+  static Lanes step(const Coefficients& c, Histories& h, Lanes x) {
+    const Lanes first = stage(c, x, h.x1, h.x2, h.y1, h.y2);
+    const Lanes second = stage(c, first, h.y1, h.y2, h.z1, h.z2);
+    h = {x, h.x1, first, h.y1, second, h.z1};
+    return second;
+  }
+
+  // y = b0*x + b1*x1 + b2*x2 - a1*y1 - a2*y2, summed left to right, then the
+  // floor.
+  static Lanes stage(const Coefficients& c, Lanes x, Lanes x1, Lanes x2, Lanes y1, Lanes y2) {
+    const Lanes y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
     const Lanes magnitude = (Lanes)((LaneMask)y & 0x7fffffff);
-    y = (Lanes)((LaneMask)y & (magnitude > 1e-10f));
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    return y;
+    return (Lanes)((LaneMask)y & (magnitude > 1e-10f));
   }
 
   Lanes b0_{};
@@ -62,8 +93,7 @@ class StereoTwoStageBiquad {
   Lanes b2_{};
   Lanes a1_{};
   Lanes a2_{};
-  Stage first_;
-  Stage second_;
+  Histories h_{};
 };
 
 }  // namespace vemo::effects
