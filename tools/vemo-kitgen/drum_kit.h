@@ -9,7 +9,7 @@ namespace kitgen {
 
 struct KitSound {
   std::string fileName;  // e.g. "Kick.wav"
-  std::vector<float> samples;  // mono, kSampleRate, peak -1 dBFS, ends at zero
+  std::vector<float> samples;  // mono, 44.1 kHz, peak -1 dBFS, ends at zero
 };
 
 // The twelve sounds in kit order. Deterministic: the same samples every call.

@@ -14,7 +14,7 @@ std::vector<double> renderKick() {
   Biquad clickBand(bandPass(3500.0, 0.8, kSampleRate));
   return renderSeconds(0.5, [&](double t) {
     const double pitch = 48.0 + 102.0 * decay(t, 0.03);
-    const double tone = body.next(pitch) * holdThenDecay(t, 0.025, 0.11);
+    const double tone = body.next(pitch) * holdThenDecay(t, 0.025, 0.09);
     const double click = clickBand.process(noise.next()) * attack(t, 0.0003) * decay(t, 0.003);
     return softClip(tone + 0.9 * click, 1.8);
   });
@@ -26,7 +26,7 @@ std::vector<double> renderDeepKick() {
   Biquad clickTone(lowPass(2000.0, 0.7, kSampleRate));
   return renderSeconds(0.9, [&](double t) {
     const double pitch = 40.0 + 60.0 * decay(t, 0.05);
-    const double tone = body.next(pitch) * holdThenDecay(t, 0.04, 0.24);
+    const double tone = body.next(pitch) * holdThenDecay(t, 0.04, 0.15);
     const double click = clickTone.process(noise.next()) * attack(t, 0.0005) * decay(t, 0.004);
     return softClip(tone + 0.6 * click, 2.2);
   });

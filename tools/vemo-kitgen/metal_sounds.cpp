@@ -25,7 +25,7 @@ class HatSource {
         top_(lowPass(16000.0, 0.7, kSampleRate)) {}
 
   double next() noexcept {
-    const double source = 0.75 * metal_.next() + 0.35 * noise_.next();
+    const double source = metal_.next() + 0.08 * noise_.next();
     return top_.process(highPass2_.process(highPass1_.process(source)));
   }
 
@@ -57,15 +57,17 @@ std::vector<double> renderCymbal() {
                       kSampleRate, kHighestPartial);
   NoiseSource noise(0x43796D62616Cull);
   Biquad crashHigh1(highPass(5000.0, 0.7, kSampleRate)), crashHigh2(highPass(5000.0, 0.7, kSampleRate));
+  Biquad crashTop(lowPass(15000.0, 0.7, kSampleRate));
   Biquad washHigh1(highPass(3200.0, 0.7, kSampleRate)), washHigh2(highPass(3200.0, 0.7, kSampleRate));
   Biquad washTop(lowPass(11000.0, 0.6, kSampleRate));
   return renderSeconds(2.6, [&](double t) {
     const double m = metal.next();
     const double n = noise.next();
-    const double crash = crashHigh2.process(crashHigh1.process(0.6 * m + 0.6 * n)) * decay(t, 0.08);
+    const double crash =
+        crashTop.process(crashHigh2.process(crashHigh1.process(m + 0.3 * n))) * decay(t, 0.08);
     const double wash =
-        washTop.process(washHigh2.process(washHigh1.process(m + 0.25 * n))) * attack(t, 0.02) * decay(t, 0.6);
-    return attack(t, 0.0005) * (crash + 0.9 * wash);
+        washTop.process(washHigh2.process(washHigh1.process(m + 0.08 * n))) * attack(t, 0.02) * decay(t, 0.5);
+    return attack(t, 0.0005) * (1.5 * crash + wash);
   });
 }
 

@@ -38,16 +38,16 @@ std::vector<double> renderMidTom() { return renderTom(kMidTomHz, 0.4, 0.115, 0x5
 std::vector<double> renderHighTom() { return renderTom(kHighTomHz, 0.38, 0.1, 0x546F6D48ull); }
 
 std::vector<double> renderRim() {
-  // A 1.5 ms noise strike rings two resonant band-passes; the sum is clipped
-  // hard, which gives the wood its knock.
+  // A 1.5 ms noise strike rings two resonant band-passes (about 11 ms at
+  // 500 Hz, 6 ms at 1.7 kHz); saturating the sum gives the wood its knock.
   NoiseSource noise(0x52696Dull);
-  Biquad lowRing(bandPass(500.0, 10.0, kSampleRate));
-  Biquad highRing(bandPass(1700.0, 14.0, kSampleRate));
+  Biquad lowRing(bandPass(500.0, 18.0, kSampleRate));
+  Biquad highRing(bandPass(1700.0, 30.0, kSampleRate));
   Biquad thudCut(highPass(250.0, 0.7, kSampleRate));
   return renderSeconds(0.06, [&](double t) {
     const double strike = noise.next() * attack(t, 0.0001) * decay(t, 0.0015);
-    const double ring = 0.6 * lowRing.process(strike) + highRing.process(strike);
-    return thudCut.process(softClip(12.0 * ring, 3.0)) * decay(t, 0.015);
+    const double ring = lowRing.process(strike) + highRing.process(strike);
+    return thudCut.process(softClip(16.0 * ring, 3.0)) * decay(t, 0.02);
   });
 }
 

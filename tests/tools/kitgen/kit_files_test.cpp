@@ -2,6 +2,7 @@
 // and levels, byte-identical reruns, and refusals.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -57,10 +58,12 @@ class KitFiles : public ::testing::Test {
  protected:
   // One run for the whole suite; the folder is nested so that it must be created.
   static void SetUpTestSuite() {
-    folder_ = fs::path(testing::TempDir()) / "kitgen-files" / "Samples";
+    // Per process: the test runner may run these cases in parallel processes.
+    folder_ = fs::path(testing::TempDir()) / ("kitgen-files-" + std::to_string(getpid())) / "Samples";
     fs::remove_all(folder_.parent_path());
     run_ = runKitgen(quoted(folder_));
   }
+  static void TearDownTestSuite() { fs::remove_all(folder_.parent_path()); }
 
   static fs::path folder_;
   static CommandRun run_;
@@ -119,7 +122,7 @@ TEST_F(KitFiles, ASecondRunWritesTheSameBytes) {
 }
 
 TEST(KitgenCommand, RefusesMissingArgumentsAndFoldersItCannotCreate) {
-  const fs::path base = fs::path(testing::TempDir()) / "kitgen-refusals";
+  const fs::path base = fs::path(testing::TempDir()) / ("kitgen-refusals-" + std::to_string(getpid()));
   fs::remove_all(base);
   fs::create_directories(base);
   std::ofstream(base / "plain-file") << "not a folder";
@@ -139,6 +142,7 @@ TEST(KitgenCommand, RefusesMissingArgumentsAndFoldersItCannotCreate) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -46,12 +46,16 @@ TEST(KitSynthesis, EnergySitsInEachSoundsBand) {
     const char* fileName;
     double lowHz, highHz, minimumShare;
   } cases[] = {
-      {"Kick.wav", 0, 200, 0.85},
-      {"Kick Deep.wav", 0, 200, 0.9},
-      {"Closed Hat.wav", 5000, 22050, 0.9},
-      {"Open Hat.wav", 5000, 22050, 0.9},
-      {"Cymbal.wav", 3000, 22050, 0.9},
-      {"Clap.wav", 700, 3000, 0.6},
+      {"Kick.wav", 0, 200, 0.95},
+      {"Kick Deep.wav", 0, 200, 0.95},
+      {"Snare.wav", 150, 260, 0.3},     // the tuned body
+      {"Snare.wav", 1500, 22050, 0.3},  // and the wires
+      {"Clap.wav", 700, 3000, 0.65},
+      {"Closed Hat.wav", 5000, 22050, 0.93},
+      {"Open Hat.wav", 5000, 22050, 0.93},
+      {"Rim.wav", 300, 3000, 0.9},
+      {"Cymbal.wav", 3000, 22050, 0.95},
+      {"Cowbell.wav", 400, 2000, 0.9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileName);
