@@ -73,7 +73,10 @@ void FilterDsp::refreshTargets(bool force) {
 
 void FilterDsp::smoothingStep(bool gradual) {
   const LiveValues& live = context_.live;
-  if (gradual) refreshTargets(false);
+  if (gradual && lawsMayHaveChanged_.load(std::memory_order_relaxed) &&
+      lawsMayHaveChanged_.exchange(false, std::memory_order_acquire)) {
+    refreshTargets(false);
+  }
 
   const CrossfadeGains mix = crossfadeTargets(live[kMix]);
   approach(dry_, mix.dry, gradual);

@@ -6,8 +6,9 @@
 // Threads: everything the render changes is owned by the audio thread.
 // Parameter changes reach it through the frame's live values, which the
 // control step reads (the gain and rate laws are recomputed there when their
-// knob moved). updateTargets, which a host may call from its own thread,
-// only asks for a jump that the render performs before its next sample.
+// knob moved; parameterChanged flags that one may have). updateTargets,
+// which a host may call from its own thread, only asks for a jump that the
+// render performs before its next run of samples.
 #pragma once
 
 #include <atomic>
@@ -31,7 +32,9 @@ class FilterDsp {
 
   void sampleRateChanged();
   void updateTargets() { jumpPending_.store(true, std::memory_order_release); }
-  void parameterChanged(int /*index*/) {}
+  // Flags the laws for the next control step, which compares their knobs
+  // (a relaxed load per step while nothing changes).
+  void parameterChanged(int /*index*/) { lawsMayHaveChanged_.store(true, std::memory_order_release); }
   void smoothingStep(bool gradual);
   void beginBlock(vst::AudioEffectX& host, int32_t frames);
 
@@ -85,6 +88,7 @@ class FilterDsp {
   float wet_ = 0.0f;
   float outputGain_ = 0.0f;
   std::atomic<bool> jumpPending_{false};
+  std::atomic<bool> lawsMayHaveChanged_{false};
   filter::TriggerGrid grid_;
 
   EffectContext context_;

@@ -8,7 +8,6 @@ namespace vemo::effects::filter {
 
 namespace {
 
-constexpr int kHalf = FilterLfo::kPositions / 2;
 constexpr float kControlInterval = 16.0f;
 
 const std::array<float, FilterLfo::kPositions>& sineTable() {
@@ -33,36 +32,6 @@ float FilterLfo::increment(float rate, float sampleRate) {
 
 float FilterLfo::depth(float depthValue) {
   return depthValue > 0.01f ? std::pow(400.0f, depthValue) / 200.0f : 0.0f;
-}
-
-void FilterLfo::advance(float increment, float depth, int wave, bool holdSampleAndHold) {
-  phase_ += increment;
-  while (phase_ >= static_cast<float>(kPositions)) phase_ -= static_cast<float>(kPositions);
-  if (phase_ < 0.0f) phase_ = 0.0f;
-  const int p = static_cast<int>(phase_);
-  switch (wave) {
-    case kSine:
-      raw_ = sine_[p];
-      break;
-    case kSquare:
-      raw_ = p < kHalf ? 1.0f : -1.0f;
-      break;
-    case kSawDown:
-      raw_ = 1.0f - static_cast<float>(p) / kHalf;
-      break;
-    case kSawUp:
-      raw_ = static_cast<float>(p) / kHalf - 1.0f;
-      break;
-    case kSampleAndHold:
-      // A new value when the next step crosses the middle of the period.
-      if (!holdSampleAndHold && p < kHalf && static_cast<int>(phase_ + increment) % kPositions >= kHalf) {
-        raw_ = randomValue();
-      }
-      break;
-    default:
-      break;
-  }
-  output_ = depth * raw_;
 }
 
 void FilterLfo::restart(bool newRandomValue) {

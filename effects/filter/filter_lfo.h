@@ -23,7 +23,35 @@ class FilterLfo {
 
   // One control step. holdSampleAndHold keeps the sample-and-hold value
   // (it then changes only at restarts).
-  void advance(float increment, float depth, int wave, bool holdSampleAndHold);
+  void advance(float increment, float depth, int wave, bool holdSampleAndHold) {
+    phase_ += increment;
+    while (phase_ >= static_cast<float>(kPositions)) phase_ -= static_cast<float>(kPositions);
+    if (phase_ < 0.0f) phase_ = 0.0f;
+    const int p = static_cast<int>(phase_);
+    switch (wave) {
+      case kSine:
+        raw_ = sine_[p];
+        break;
+      case kSquare:
+        raw_ = p < kHalf ? 1.0f : -1.0f;
+        break;
+      case kSawDown:
+        raw_ = 1.0f - static_cast<float>(p) / kHalf;
+        break;
+      case kSawUp:
+        raw_ = static_cast<float>(p) / kHalf - 1.0f;
+        break;
+      case kSampleAndHold:
+        // A new value when the next step crosses the middle of the period.
+        if (!holdSampleAndHold && p < kHalf && static_cast<int>(phase_ + increment) % kPositions >= kHalf) {
+          raw_ = randomValue();
+        }
+        break;
+      default:
+        break;
+    }
+    output_ = depth * raw_;
+  }
 
   // Back to the start of the period (an envelope trigger with LfoSync on):
   // a fresh random raw value when newRandomValue, else 0.
@@ -33,6 +61,8 @@ class FilterLfo {
   float raw() const { return raw_; }
 
  private:
+  static constexpr int kHalf = kPositions / 2;
+
   float randomValue() { return static_cast<float>(random_.next()) / 16384.0f - 1.0f; }
 
   const float* sine_;

@@ -20,7 +20,33 @@ enum FilterTypeCode : int { kLowPass = 0, kBandPass = 1, kHighPass = 2 };
 
 // Sets the coefficients for cutoff step x and resonance step q (both within
 // 0..kFilterTableSize - 1). A type code outside 0..2 changes only a1 and a2.
-void computeCoefficients(const FilterTables& tables, int typeCode, int x, int q,
-                         BiquadCoefficients& c);
+// (Inline: the filters' control step calls it every 16 samples.)
+inline void computeCoefficients(const FilterTables& tables, int typeCode, int x, int q,
+                                BiquadCoefficients& c) {
+  const CutoffEntry& entry = tables.cutoff(x);
+  const float h = entry.halfSine;
+  const float cosine = entry.cosine;
+  const float alpha = h / tables.q(q);
+  const float n = 1.0f / (1.0f + alpha);
+  c.a1 = -2.0f * cosine * n;
+  c.a2 = (1.0f - alpha) * n;
+  switch (typeCode) {
+    case kLowPass:
+      c.b1 = (1.0f - cosine) * n;
+      c.b0 = c.b2 = c.b1 / 2.0f;
+      break;
+    case kBandPass:
+      c.b0 = h * n;
+      c.b1 = 0.0f;
+      c.b2 = -h * n;
+      break;
+    case kHighPass:
+      c.b1 = -(1.0f + cosine) * n;
+      c.b0 = c.b2 = (1.0f + cosine) * n / 2.0f;
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace vemo::effects

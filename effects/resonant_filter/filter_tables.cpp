@@ -57,10 +57,9 @@ double FilterTables::cutoffHz(int index) {
   return static_cast<double>(angleAt44100(index)) * kReferenceRate / (2.0 * std::numbers::pi);
 }
 
-FilterTables::FilterTables(float sampleRate) : cutoff_(kFilterTableSize) {
+FilterTables::FilterTables(float sampleRate) : cutoff_(kFilterTableSize), q_(qTable().data()) {
   // The shared tables are built here, on the host's thread, never on first
   // use in the render.
-  qTable();
   stepsPerSemitone();
   rebuild(sampleRate);
 }

@@ -28,7 +28,7 @@ class FilterTables {
   void rebuild(float sampleRate);
 
   const CutoffEntry& cutoff(int index) const { return cutoff_[static_cast<std::size_t>(index)]; }
-  float q(int index) const { return qTable()[static_cast<std::size_t>(index)]; }
+  float q(int index) const { return q_[static_cast<std::size_t>(index)]; }
 
   // Cutoff steps per semitone (148.117).
   static float stepsPerSemitone();
@@ -45,6 +45,7 @@ class FilterTables {
   static const Table& qTable();
 
   std::vector<CutoffEntry> cutoff_;
+  const float* q_;  // the shared Q table
 };
 
 }  // namespace vemo::effects

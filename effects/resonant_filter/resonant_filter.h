@@ -6,7 +6,12 @@
 // step trunc(c * 128 * S), so 1 lies 128 semitones above the bottom of the
 // table (clamped at the top from 0.8641 on); the resonance value v selects
 // Q = 0.1 * 100^v.
+//
+// The control step's work is defined here, inline: it runs every 16 samples
+// inside the effects' render loops.
 #pragma once
+
+#include <cmath>
 
 #include "effects/resonant_filter/biquad_coefficients.h"
 #include "effects/resonant_filter/filter_tables.h"
@@ -16,39 +21,66 @@ namespace vemo::effects {
 
 class ResonantFilter {
  public:
-  explicit ResonantFilter(float sampleRate) : tables_(sampleRate) {}
+  explicit ResonantFilter(float sampleRate)
+      : tables_(sampleRate), stepsPerSemitone_(FilterTables::stepsPerSemitone()) {}
 
   // Rebuilds the tables for a new rate (host thread, no allocation).
   void setSampleRate(float sampleRate) { tables_.rebuild(sampleRate); }
 
   // Moves the smoothed control values toward their targets: by 0.05 of the
   // distance on gradual steps, at once otherwise.
-  void smoothControls(float cutoffTarget, float qTarget, bool gradual);
+  void smoothControls(float cutoffTarget, float qTarget, bool gradual) {
+    if (gradual) {
+      smoothedCutoff_ += kControlSmoothing * (cutoffTarget - smoothedCutoff_);
+      smoothedQ_ += kControlSmoothing * (qTarget - smoothedQ_);
+    } else {
+      smoothedCutoff_ = cutoffTarget;
+      smoothedQ_ = qTarget;
+    }
+  }
 
   // Recomputes the coefficients from the smoothed values; cutoffOffset is
   // added to the smoothed cutoff value (the filter's envelope) and
   // typeValue is the FilterType knob value.
-  void updateCoefficients(float typeValue, float cutoffOffset = 0.0f);
+  void updateCoefficients(float typeValue, float cutoffOffset = 0.0f) {
+    const int typeCode = static_cast<int>(std::trunc(2.0f * typeValue));
+    const int x = tableIndex((cutoffOffset + smoothedCutoff_) * kSemitonesPerUnit * stepsPerSemitone_);
+    computeCoefficients(tables_, typeCode, x, qIndex(smoothedQ_), coefficients_);
+    biquads_.setCoefficients(coefficients_);
+  }
 
   void process(float inL, float inR, float& outL, float& outR) { biquads_.process(inL, inR, outL, outR); }
 
   // The biquad pair with its coefficients and histories: a render copies it
-  // out for a run of samples and puts the copy back.
+  // out for a run of samples and puts the histories back.
   StereoTwoStageBiquad& biquads() { return biquads_; }
 
   const BiquadCoefficients& coefficients() const { return coefficients_; }
   const FilterTables& tables() const { return tables_; }
 
   // Table step of a cutoff control value and of a resonance control value.
-  static int cutoffIndex(float cutoffValue);
-  static int qIndex(float qValue);
+  static int cutoffIndex(float cutoffValue) {
+    return tableIndex(cutoffValue * kSemitonesPerUnit * FilterTables::stepsPerSemitone());
+  }
+  static int qIndex(float qValue) { return tableIndex(qValue * static_cast<float>(kFilterTableSize)); }
 
  private:
+  static constexpr float kControlSmoothing = 0.05f;
+  static constexpr float kSemitonesPerUnit = 128.0f;
+
+  // trunc(value) limited to the table, for any float (NaN included).
+  static int tableIndex(float value) {
+    constexpr float kTop = static_cast<float>(kFilterTableSize - 1);
+    if (!(value > 0.0f)) return 0;
+    return value >= kTop ? kFilterTableSize - 1 : static_cast<int>(value);
+  }
+
   StereoTwoStageBiquad biquads_;
   BiquadCoefficients coefficients_;
   float smoothedCutoff_ = 0.0f;
   float smoothedQ_ = 0.0f;
   FilterTables tables_;
+  float stepsPerSemitone_;  // FilterTables::stepsPerSemitone(), at hand
 };
 
 }  // namespace vemo::effects
