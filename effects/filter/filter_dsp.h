@@ -43,29 +43,38 @@ class FilterDsp {
   }
   int32_t nextBeforeSample() const { return grid_.nextSample(); }
 
-  // The per-sample signal path: the resonant filter, the dry/wet crossfade
-  // and the output level, both channels at once (see EffectPlugin).
+  // The per-sample signal path for a run of samples: the resonant filter,
+  // the dry/wet crossfade and the output level, both channels at once (see
+  // EffectPlugin).
   struct Kernel {
-    StereoTwoStageBiquad biquads;
-    StereoLanes dry;
-    StereoLanes wet;
-    StereoLanes outputGain;
+    StereoTwoStageBiquad::Coefficients coefficients;
+    StereoTwoStageBiquad::Histories& histories;
+    float dry;
+    float wet;
+    float outputGain;
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      const StereoTwoStageBiquad::Coefficients c = coefficients;
+      StereoTwoStageBiquad::Histories h = histories;
+      const StereoLanes dryGain = allLanes(dry);
+      const StereoLanes wetGain = allLanes(wet);
+      const StereoLanes gain = allLanes(outputGain);
       for (int32_t i = begin; i < end; ++i) {
         const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
-        sink(i, outputGain * (wet * biquads.process(in) + dry * in));
+        const StereoLanes filtered = StereoTwoStageBiquad::step(c, h, in);
+        sink(i, gain * (wetGain * filtered + dryGain * in));
       }
+      histories = h;
     }
   };
 
   // A jump asked for since the last run (a program change) comes first.
   Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
-    return {filter_.biquads(), StereoLanes{} + dry_, StereoLanes{} + wet_, StereoLanes{} + outputGain_};
+    StereoTwoStageBiquad& biquads = filter_.biquads();
+    return {biquads.coefficients(), biquads.histories(), dry_, wet_, outputGain_};
   }
-  void endRun(const Kernel& kernel) { filter_.biquads().setHistories(kernel.biquads.histories()); }
 
   // The editor's trigger light is on while this is 1 or more.
   int32_t triggerLightCountdown() const { return triggerLight_.load(std::memory_order_relaxed); }

@@ -18,8 +18,7 @@
 //
 //   int32_t nextBeforeSample() const;     // the next sample where beforeSample
 //                                         // has work, or -1 for none this block
-//   Kernel startRun();                    // a copy of all the signal path reads
-//   void endRun(const Kernel& kernel);    // puts back what the path changed
+//   Kernel startRun();                    // the signal path for one run
 //   template <class Sink>                 // samples begin..end - 1, in order:
 //   void Kernel::render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink);
 //
@@ -30,11 +29,11 @@
 //
 // A run never contains a skeleton step after its first sample, so what a
 // step changes (live values, targets, a program change by MIDI) is in force
-// when startRun takes the copy, exactly as for a per-sample process(). The
+// when startRun is called, exactly as for a per-sample process(). The
 // smoothing step due at the sample after a run may be taken between
-// startRun and endRun (see processReplacing), so endRun must put back only
-// what the path itself changes (filter histories and the like), never the
-// values a smoothing step sets.
+// startRun and render (see processReplacing), so the kernel holds copies of
+// the values a smoothing step sets (coefficients, gains) and refers to the
+// state only the path itself changes (filter histories and the like).
 //
 // The constructor and sampleRateChanged run on the host's threads and may
 // allocate. Everything else may run on the audio thread (a MIDI program change
@@ -73,7 +72,6 @@ template <class Dsp>
 concept RendersRuns = requires(Dsp& dsp, const Dsp& constDsp, OutputSink& sink) {
   { constDsp.nextBeforeSample() } -> std::convertible_to<int32_t>;
   dsp.startRun().render(static_cast<const float*>(nullptr), static_cast<const float*>(nullptr), 0, 0, sink);
-  dsp.endRun(dsp.startRun());
 };
 
 template <class Dsp>
@@ -150,7 +148,7 @@ class EffectPlugin : public VemoEffect {
 
   // Samples begin..end - 1, no skeleton step due after begin. With stepAhead
   // the smoothing step due at sample end is taken once the kernel holds its
-  // copy.
+  // copies.
   void renderRun(const float* inL, const float* inR, int32_t begin, int32_t end, bool stepAhead,
                  OutputSink& sink) {
     if constexpr (RendersRuns<Dsp>) {
@@ -159,7 +157,6 @@ class EffectPlugin : public VemoEffect {
       OutputSink local = sink;  // in registers for the run
       kernel.render(inL, inR, begin, end, local);
       sink = local;
-      dsp_.endRun(kernel);
     } else {
       for (int32_t i = begin; i < end; ++i) {
         float outL;

@@ -37,6 +37,9 @@ class LiveValues {
 // signal path in this form.
 using StereoLanes = float __attribute__((vector_size(16)));
 
+// value in every lane, bit for bit.
+inline StereoLanes allLanes(float value) { return StereoLanes{value, value, value, value}; }
+
 // An output peak follower shared with the editor.
 class PeakFollower {
  public:

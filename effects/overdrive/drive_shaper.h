@@ -22,8 +22,8 @@ class DriveShaper {
     const float drive = std::pow(1000.0f, driveValue);
     // Multiplying by 1 / sqrt(D) differs from dividing by sqrt(D) by at most
     // one rounding and keeps the division out of the per-sample path.
-    drive_ = StereoLanes{} + drive;
-    inverseNorm_ = StereoLanes{} + 1.0f / std::sqrt(drive);
+    drive_ = allLanes(drive);
+    inverseNorm_ = allLanes(1.0f / std::sqrt(drive));
   }
 
   // Lane by lane (both channels, or four samples of one). The square root is taken in every lane and kept
@@ -65,8 +65,8 @@ class DriveShaper {
 #endif
   }
 
-  StereoLanes drive_ = StereoLanes{} + 1.0f;
-  StereoLanes inverseNorm_ = StereoLanes{} + 1.0f;
+  StereoLanes drive_ = allLanes(1.0f);
+  StereoLanes inverseNorm_ = allLanes(1.0f);
 };
 
 }  // namespace vemo::effects::overdrive

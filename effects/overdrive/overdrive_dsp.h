@@ -33,18 +33,24 @@ class OverdriveDsp {
   void beforeSample(int32_t /*i*/) {}
   int32_t nextBeforeSample() const { return -1; }
 
-  // The per-sample signal path: the shaper, the resonant filter, the dry/wet
-  // crossfade and the output level, both channels at once (see
-  // EffectPlugin).
+  // The per-sample signal path for a run of samples: the shaper, the
+  // resonant filter, the dry/wet crossfade and the output level, both
+  // channels at once (see EffectPlugin).
   struct Kernel {
     overdrive::DriveShaper shaper;
-    StereoTwoStageBiquad biquads;
-    StereoLanes dry;
-    StereoLanes wet;
-    StereoLanes outputGain;
+    StereoTwoStageBiquad::Coefficients coefficients;
+    StereoTwoStageBiquad::Histories& histories;
+    float dry;
+    float wet;
+    float outputGain;
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      const StereoTwoStageBiquad::Coefficients c = coefficients;
+      StereoTwoStageBiquad::Histories h = histories;
+      const StereoLanes dryGain = allLanes(dry);
+      const StereoLanes wetGain = allLanes(wet);
+      const StereoLanes gain = allLanes(outputGain);
       // The shaper has no memory, so it runs ahead over a stretch of the
       // input, four samples of a channel per vector: its square roots take
       // long, and in line with the filter's recursion they would hold it up.
@@ -58,10 +64,11 @@ class OverdriveDsp {
         for (int32_t k = 0; k < count; ++k) {
           const int32_t i = from + k;
           const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
-          const StereoLanes shaped = {shapedL[k], shapedR[k], 0.0f, 0.0f};
-          sink(i, outputGain * (wet * biquads.process(shaped) + dry * in));
+          const StereoLanes filtered = StereoTwoStageBiquad::step(c, h, StereoLanes{shapedL[k], shapedR[k], 0.0f, 0.0f});
+          sink(i, gain * (wetGain * filtered + dryGain * in));
         }
       }
+      histories = h;
     }
   };
 
@@ -75,9 +82,9 @@ class OverdriveDsp {
       shaperDrive_ = drive;
       shaper_.setDrive(drive);
     }
-    return {shaper_, filter_.biquads(), StereoLanes{} + dry_, StereoLanes{} + wet_, StereoLanes{} + outputGain_};
+    StereoTwoStageBiquad& biquads = filter_.biquads();
+    return {shaper_, biquads.coefficients(), biquads.histories(), dry_, wet_, outputGain_};
   }
-  void endRun(const Kernel& kernel) { filter_.biquads().setHistories(kernel.biquads.histories()); }
 
   const ResonantFilter& resonantFilter() const { return filter_; }
 

@@ -8,8 +8,8 @@
 // Every lane computes exactly what the scalar formula computes, in the same
 // order.
 //
-// The object is small and copyable: a render keeps a copy in registers for a
-// run of samples and stores its histories back afterwards.
+// A render loop takes the coefficients and histories into locals for a run
+// of samples (step()) and stores the histories back afterwards.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,18 @@ class StereoTwoStageBiquad {
  public:
   using Lanes = float __attribute__((vector_size(16)));
 
-  // The coefficients copied into every lane; set when they change.
+  struct Coefficients {
+    Lanes b0;
+    Lanes b1;
+    Lanes b2;
+    Lanes a1;
+    Lanes a2;
+  };
+
+  // The coefficients copied into every lane (as a sum with zero, so a -0
+  // enters as +0, as it always has); set when they change.
   void setCoefficients(const BiquadCoefficients& c) {
-    b0_ = Lanes{} + c.b0;
-    b1_ = Lanes{} + c.b1;
-    b2_ = Lanes{} + c.b2;
-    a1_ = Lanes{} + c.a1;
-    a2_ = Lanes{} + c.a2;
+    c_ = {Lanes{} + c.b0, Lanes{} + c.b1, Lanes{} + c.b2, Lanes{} + c.a1, Lanes{} + c.a2};
   }
 
   // What the stages remember of the signal. The second stage's input is the
@@ -43,14 +48,11 @@ class StereoTwoStageBiquad {
     Lanes z2;
   };
 
-  const Histories& histories() const { return h_; }
-  void setHistories(const Histories& histories) { h_ = histories; }
+  const Coefficients& coefficients() const { return c_; }
+  Histories& histories() { return h_; }
 
   // One sample of both channels.
-  Lanes process(Lanes x) {
-    const Coefficients c = coefficients();
-    return step(c, h_, x);
-  }
+  Lanes process(Lanes x) { return step(coefficients(), h_, x); }
 
   void process(float inL, float inR, float& outL, float& outR) {
     const Lanes y = process(Lanes{inL, inR, 0.0f, 0.0f});
@@ -58,27 +60,19 @@ class StereoTwoStageBiquad {
     outR = y[1];
   }
 
-  void reset() { h_ = Histories{}; }
-
- private:
-  using LaneMask = int32_t __attribute__((vector_size(16)));
-
-  struct Coefficients {
-    Lanes b0;
-    Lanes b1;
-    Lanes b2;
-    Lanes a1;
-    Lanes a2;
-  };
-
-  Coefficients coefficients() const { return {b0_, b1_, b2_, a1_, a2_}; }
-
+  // One sample through both stages with the given coefficients and
+  // histories: a render loop keeps both in locals (registers) for a run.
   static Lanes step(const Coefficients& c, Histories& h, Lanes x) {
     const Lanes first = stage(c, x, h.x1, h.x2, h.y1, h.y2);
     const Lanes second = stage(c, first, h.y1, h.y2, h.z1, h.z2);
     h = {x, h.x1, first, h.y1, second, h.z1};
     return second;
   }
+
+  void reset() { h_ = Histories{}; }
+
+ private:
+  using LaneMask = int32_t __attribute__((vector_size(16)));
 
   // y = b0*x + b1*x1 + b2*x2 - a1*y1 - a2*y2, summed left to right, then the
   // floor.
@@ -88,11 +82,7 @@ class StereoTwoStageBiquad {
     return (Lanes)((LaneMask)y & (magnitude > 1e-10f));
   }
 
-  Lanes b0_{};
-  Lanes b1_{};
-  Lanes b2_{};
-  Lanes a1_{};
-  Lanes a2_{};
+  Coefficients c_{};
   Histories h_{};
 };
 
