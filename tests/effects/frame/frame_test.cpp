@@ -2,6 +2,7 @@
 // factory and user banks, MIDI program changes, metering and the gain laws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -366,6 +367,138 @@ TEST(EffectFrameMeters, PeaksRiseAtOnceAndDecayWhileAboveTheFloor) {
   effect->peakLeft.set(0.00001f);
   effect->processReplacing(inputs, outputs, 1000);
   EXPECT_FLOAT_EQ(effect->peakLeft.value(), 0.00001f);  // at the floor it rests
+}
+
+// ---- Rendering in runs ------------------------------------------------------
+//
+// The same signal path written both ways, per sample and as a run kernel:
+// the frame must render them alike at every block size, whatever falls
+// inside a block (smoothing steps, beforeSample work, MIDI program changes).
+
+// A path whose output shows the skeleton's steps, in the order it takes
+// them: the smoothing steps, the beforeSample firings (every 37th sample of
+// the stream), the jumps and the live Gain.
+class StepShowingPath {
+ public:
+  explicit StepShowingPath(const EffectContext& context) : context_(context) {}
+  void sampleRateChanged() {}
+  void updateTargets() {
+    ++jumps_;
+    level_ = context_.live[0];
+  }
+  void parameterChanged(int) {}
+  // Sees the firings so far: a step taken before the firing due at its
+  // sample would show.
+  void smoothingStep(bool gradual) {
+    ++steps_;
+    level_ += (gradual ? 0.01f : 1.0f) * (context_.live[0] - level_) + 0.0001f * static_cast<float>(firings_);
+  }
+  void beginBlock(AudioEffectX&, int32_t frames) {
+    blockStart_ = streamPosition_;
+    streamPosition_ += frames;
+    frames_ = frames;
+    next_ = firingFrom(0);
+  }
+  void beforeSample(int32_t i) {
+    if (i != next_) return;
+    ++firings_;
+    next_ = firingFrom(i + 1);
+  }
+
+  StereoLanes output(StereoLanes in) const {
+    return StereoLanes{in[0] * level_ + 0.001f * static_cast<float>(steps_),
+                       in[1] + 0.01f * static_cast<float>(firings_) + static_cast<float>(jumps_), 0.0f, 0.0f};
+  }
+ protected:
+  int32_t next_ = -1;
+
+ private:
+  // The next sample at or after i (in this block) where the stream position
+  // is 5 modulo 37, or -1.
+  int32_t firingFrom(int32_t i) const {
+    for (; i < frames_; ++i) {
+      if ((blockStart_ + i) % 37 == 5) return i;
+    }
+    return -1;
+  }
+
+  EffectContext context_;
+  int64_t streamPosition_ = 0;
+  int64_t blockStart_ = 0;
+  int32_t frames_ = 0;
+  int steps_ = 0;
+  int firings_ = 0;
+  int jumps_ = 0;
+  float level_ = 0.0f;
+};
+
+// The path per sample: the frame calls beforeSample at every sample.
+class PerSamplePath : public StepShowingPath {
+ public:
+  using StepShowingPath::StepShowingPath;
+  void process(float inL, float inR, float& outL, float& outR) {
+    const StereoLanes out = output(StereoLanes{inL, inR, 0.0f, 0.0f});
+    outL = out[0];
+    outR = out[1];
+  }
+};
+
+// The path in runs. The kernel is a copy of the path as the run starts: a
+// smoothing step taken ahead must not show in the run's samples.
+class RunPath : public StepShowingPath {
+ public:
+  using StepShowingPath::StepShowingPath;
+  int32_t nextBeforeSample() const { return next_; }
+  struct Kernel {
+    StepShowingPath path;
+    template <class Sink>
+    void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      for (int32_t i = begin; i < end; ++i) sink(i, path.output(StereoLanes{inL[i], inR[i], 0.0f, 0.0f}));
+    }
+  };
+  Kernel startRun() { return {*this}; }
+};
+
+static_assert(RendersRuns<RunPath>);
+static_assert(!RendersRuns<PerSamplePath>);
+
+template <class Path>
+std::vector<float> renderScript(int32_t block) {
+  auto effect = std::make_unique<EffectPlugin<Path>>(fakeHost, kIdentity, nullptr);
+  constexpr int32_t kLength = 3000;
+  std::vector<float> inL(kLength), inR(kLength), outL(kLength), outR(kLength), result;
+  for (int32_t i = 0; i < kLength; ++i) {
+    inL[i] = std::sin(0.05f * static_cast<float>(i));
+    inR[i] = -0.5f * inL[i];
+  }
+  for (int32_t start = 0; start < kLength; start += block) {
+    const int32_t frames = std::min(block, kLength - start);
+    if (start / block == 3) effect->setParameter(0, 0.8f);  // smoothed
+    if (start / block == 5) {
+      EventList list({midiEvent(2, 0x90, 60), midiEvent(30, 0xC0, 1), midiEvent(45, 0xC0, 3)});
+      effect->processEvents(list.get());
+    }
+    if (start / block == 9) effect->setProgram(2);
+    float* inputs[] = {inL.data() + start, inR.data() + start};
+    float* outputs[] = {outL.data() + start, outR.data() + start};
+    effect->processReplacing(inputs, outputs, frames);
+    result.push_back(effect->peakLeft.value());
+    result.push_back(effect->peakRight.value());
+  }
+  result.insert(result.end(), outL.begin(), outL.end());
+  result.insert(result.end(), outR.begin(), outR.end());
+  return result;
+}
+
+TEST(EffectFrameRuns, RenderLikeThePerSampleLoopAtEveryBlockSize) {
+  for (int32_t block : {1, 5, 16, 17, 37, 64, 512, 3000}) {
+    const std::vector<float> perSample = renderScript<PerSamplePath>(block);
+    const std::vector<float> runs = renderScript<RunPath>(block);
+    ASSERT_EQ(perSample.size(), runs.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < perSample.size(); ++i) differing += std::memcmp(&perSample[i], &runs[i], sizeof(float)) != 0;
+    EXPECT_EQ(differing, 0u) << "block size " << block;
+  }
 }
 
 TEST(OutputLaws, CrossfadeAndLevel) {
