@@ -1,9 +1,12 @@
 // Real-time factor of each effect as a host runs it: stereo, 44.1 kHz,
-// blocks of 512, one program light and one heavy, signal and silence. The
-// counter "rt" is seconds of audio per second of CPU.
+// blocks of 512 (and one case at 64), one program light and one heavy,
+// signal and silence. The counter "rt" is seconds of audio per second of CPU.
+// VEMO_BENCH_PLUGIN_DIR=<folder> loads the effects from another build, so
+// two builds can be compared with one binary.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,7 +17,7 @@
 namespace {
 
 constexpr double kSampleRate = 44100.0;
-constexpr int kBlock = 512;
+constexpr size_t kSignalLength = 512 * 64;  // a whole number of blocks of every size here
 
 class BenchHost : public vst::HostContext {
  public:
@@ -42,8 +45,23 @@ class BenchHost : public vst::HostContext {
 
 enum Input { kSignal, kSilence };
 
-void runEffect(benchmark::State& state, const std::string& name, int program, Input input) {
-  const std::string path = std::string(VEMO_PLUGIN_DIR) + "/" + name + ".so";
+struct Setting {
+  int index;
+  float value;
+};
+
+struct Case {
+  const char* effect;
+  int program;
+  const char* label;
+  std::vector<Setting> settings;  // host values set after the program
+  int block = 512;
+};
+
+void runEffect(benchmark::State& state, const Case& c, Input input) {
+  const char* folder = std::getenv("VEMO_BENCH_PLUGIN_DIR");
+  const std::string path = std::string(folder != nullptr ? folder : VEMO_PLUGIN_DIR) + "/" + c.effect + ".so";
+  const int block = c.block;
   BenchHost host;
   vst::LoadResult loaded = vst::HostedPlugin::load(path, host);
   if (!loaded.plugin) {
@@ -53,12 +71,14 @@ void runEffect(benchmark::State& state, const std::string& name, int program, In
   vst::HostedPlugin& plugin = *loaded.plugin;
   plugin.open();
   plugin.setSampleRate(static_cast<float>(kSampleRate));
-  plugin.setBlockSize(kBlock);
-  plugin.setProgram(program);
+  plugin.setBlockSize(block);
+  plugin.setProgram(c.program);
+  for (const Setting& setting : c.settings) plugin.setParameter(setting.index, setting.value);
+  plugin.setProgram(c.program);  // in force at once
   plugin.resume();
 
   // A drum-like test signal: decaying noise bursts over a low sine.
-  std::vector<float> left(kBlock * 64), right(kBlock * 64);
+  std::vector<float> left(kSignalLength), right(kSignalLength);
   uint32_t seed = 1;
   for (size_t i = 0; i < left.size(); ++i) {
     seed = seed * 1664525u + 1013904223u;
@@ -68,31 +88,28 @@ void runEffect(benchmark::State& state, const std::string& name, int program, In
     left[i] = input == kSignal ? 0.5f * noise * envelope + sine : 0.0f;
     right[i] = input == kSignal ? 0.5f * noise * envelope - sine : 0.0f;
   }
-  std::vector<float> outL(kBlock), outR(kBlock);
+  std::vector<float> outL(block), outR(block);
   float* outputs[] = {outL.data(), outR.data()};
   size_t offset = 0;
   for (auto _ : state) {
     float* inputs[] = {left.data() + offset, right.data() + offset};
-    plugin.processReplacing(inputs, outputs, kBlock);
-    host.advance(kBlock);
+    plugin.processReplacing(inputs, outputs, block);
+    host.advance(block);
     benchmark::DoNotOptimize(outL.data());
-    offset = (offset + kBlock) % left.size();
+    offset = (offset + block) % left.size();
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
+  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * block / kSampleRate,
                                             benchmark::Counter::kIsRate);
 }
 
-struct Case {
-  const char* effect;
-  int program;
-  const char* label;
-};
-
 // The default program and a heavy one (most modulation) of each effect.
 const Case kCases[] = {
-    {"VemoFilter", 0, "Random (envelope, LFO S/H)"},
-    {"VemoFilter", 1, "Wah Wah (envelope, LFO)"},
-    {"VemoOverdrive", 0, "default"},
+    {"VemoFilter", 0, "Random (envelope, LFO S/H)", {}},
+    {"VemoFilter", 1, "Wah Wah (envelope, LFO)", {}},
+    {"VemoFilter", 1, "Wah Wah (envelope, LFO), blocks of 64", {}, 64},
+    {"VemoOverdrive", 0, "default", {}},
+    // Full drive into a resonant band-pass, half wet.
+    {"VemoOverdrive", 0, "hard band-pass", {{0, 1.0f}, {1, 0.5f}, {2, 0.6f}, {3, 0.9f}, {4, 0.3f}, {5, 0.7f}}},
 };
 
 const bool registered = [] {
@@ -100,8 +117,8 @@ const bool registered = [] {
     for (Input input : {kSignal, kSilence}) {
       const std::string name = std::string(c.effect) + "/program " + std::to_string(c.program) + " " +
                                c.label + (input == kSignal ? "/signal" : "/silence");
-      benchmark::RegisterBenchmark(name.c_str(), [c, input](benchmark::State& state) {
-        runEffect(state, c.effect, c.program, input);
+      benchmark::RegisterBenchmark(name.c_str(), [&c, input](benchmark::State& state) {
+        runEffect(state, c, input);
       })->Unit(benchmark::kMicrosecond);
     }
   }
