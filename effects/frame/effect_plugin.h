@@ -41,6 +41,8 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
+#include <cstdint>
 
 #include "common/flush_denormals.h"
 #include "effects/frame/vemo_effect.h"
@@ -53,8 +55,10 @@ struct EffectContext {
   const float& sampleRate;
 };
 
-// Where a run's outputs go: the meters (kept in registers for the block and
-// stored at its end) and the host's output buffers.
+// Where a run's outputs go: the meters and the host's output buffers. The
+// render keeps the meters' peaks in registers for a block and stores them at
+// its end; a decay the editor writes while a block renders is then
+// overwritten, which costs the meter one of its 0.98 steps at most.
 struct OutputSink {
   float* outL;
   float* outR;

@@ -34,7 +34,8 @@ class LiveValues {
 
 // A stereo sample in the lanes of one vector: lane 0 left, lane 1 right;
 // lanes 2 and 3 carry zeros. The render loop hands samples to an effect's
-// signal path in this form.
+// signal path in this form. (Code that works lane by lane also uses it for
+// four samples of one channel.)
 using StereoLanes = float __attribute__((vector_size(16)));
 
 // value in every lane, bit for bit.
