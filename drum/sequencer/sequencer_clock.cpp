@@ -11,7 +11,8 @@ namespace vemo::drum {
 namespace {
 
 constexpr int32_t kTransportPlaying = vst::kVstTransportPlaying;
-constexpr int kStepsPerBeat = 4;
+// A step is a sixteenth note.
+constexpr double kBeatsPerStep = 0.25;
 // Swing moves odd steps by swing / 128 of a step.
 constexpr double kSwingUnit = 0.0078125;
 
@@ -79,7 +80,7 @@ vst::VstTimeInfo* SequencerClock::runBlock(PatternStore& store,
   }
 
   const double rate = time->sampleRate;
-  const double secondsPerStep = 60.0 / time->tempo * 0.25;
+  const double secondsPerStep = 60.0 / time->tempo * kBeatsPerStep;
   const double samplesPerStep = secondsPerStep * rate;
   if (!(rate > 0.0) || !(samplesPerStep >= kShortestStep && samplesPerStep <= kLongestStep) ||
       !(std::fabs(position) <= kLargestPosition)) {
