@@ -61,9 +61,6 @@ VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, Outpu
   hasEditor(false);  // no editor window in this build
   programsAreChunks(true);
 
-  ownTimeInfo_.flags = vst::kVstTempoValid | vst::kVstClockValid | vst::kVstNanosValid |
-                       vst::kVstPpqPosValid | vst::kVstTimeSigValid;
-
   buildEngineDefaults();
   restoreOrLoadProgram();
 
@@ -83,6 +80,10 @@ void VemoDrums::buildEngineDefaults() {
     voices_[t].track = t;
     tracks_.resetTrack(t);
   }
+  // The sequencer: its store at the full reset, its clock in the host's mode.
+  patterns_.trackCount = trackCount_;
+  resetSequencerState(patterns_, trackRanges_);
+  clock_.setCompanionHost(companionHost_);
   masterEq_.reset();
   eq_.resetMaster();
   for (int band = 0; band < kEqBands; ++band) {
@@ -201,7 +202,7 @@ std::vector<std::string> VemoDrums::programList() const {
 bool VemoDrums::loadProgram(int program) {
   const std::vector<std::string> list = programList();
   if (program < 0 || program >= static_cast<int>(list.size())) return false;
-  // The random layers of the tracks are cleared here once the pattern store exists.
+  for (int t = 0; t < trackCount_; ++t) clearRandomLayer(patterns_, t);
   std::string path;
   {
     std::lock_guard<std::mutex> lock(settingsMutex_);
@@ -214,6 +215,8 @@ bool VemoDrums::loadProgram(int program) {
   if (services_.programFiles == nullptr || !services_.programFiles->readProgramFile(*this, path)) {
     return false;
   }
+  // The loaded state's selected pattern plays at once.
+  clock_.playPattern(patterns_, patterns_.selectedPattern());
   setSolo(-1);
   return true;
 }
@@ -233,7 +236,7 @@ int32_t VemoDrums::getProgram() {
 void VemoDrums::setProgram(int32_t program) { loadProgram(program); }
 
 void VemoDrums::togglePlaySwitch() {
-  playSwitch_ = !playSwitch_.load();
+  patterns_.settings.playSwitch = playSwitch() ? 0 : 1;
   // Tracks with synth on also send a note-off to the hosted instrument here
   // once the instrument link exists.
   for (DrumVoice& voice : voices_) voice.requestNote(kRequestStop);

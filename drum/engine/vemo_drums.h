@@ -26,7 +26,10 @@
 #include "drum/engine/midi_input_ring.h"
 #include "drum/engine/midi_options.h"
 #include "drum/engine/program_change_queue.h"
+#include "drum/engine/track_random_ranges.h"
 #include "drum/engine/track_settings.h"
+#include "drum/sequencer/pattern_store.h"
+#include "drum/sequencer/sequencer_clock.h"
 #include "platform/vst/audio_effect_x.h"
 
 namespace vemo::drum {
@@ -44,7 +47,7 @@ struct MasterMeters {
   int holdCounter[2] = {0, 0};
 };
 
-class VemoDrums : public vst::AudioEffectX {
+class VemoDrums : public vst::AudioEffectX, private StepEventSink {
  public:
   // build is the library's output-mode decision: the multi-output build has
   // per-track outputs unless the host is the companion host.
@@ -103,8 +106,24 @@ class VemoDrums : public vst::AudioEffectX {
   // Solo of one track, or -1 for none.
   void setSolo(int track);
   MidiOptions& midiOptions() { return midi_; }
-  bool playSwitch() const { return playSwitch_.load(); }
+  bool playSwitch() const { return patterns_.settings.playSwitch.load() != 0; }
   void togglePlaySwitch();
+
+  // Patterns and sequencer (vemo_drums_sequencer.cpp) ---------------------------
+  PatternStore& patterns() { return patterns_; }
+  // The per-track random ranges (track settings 14..16).
+  TrackRandomRanges& trackRandomRanges() { return trackRanges_; }
+  SequencerClock& sequencer() { return clock_; }
+  // Trigger mode ("Mute MIDI Key"): the pattern trigger keys start and stop
+  // the sequencer.
+  void setTriggerMode(bool on);
+  // Reads a pattern-set file, or a pattern file into one pattern, through
+  // the file service; false (and nothing changed) when it cannot be read.
+  bool loadPatternSet(const std::string& path);
+  bool loadPattern(const std::string& path, int pattern);
+  // The contents of a pattern-set file, and of a pattern file of one pattern.
+  std::string patternSetFileText() const;
+  std::string patternFileText(int pattern) const;
 
   // Gives a track the sample file at path and loads it (loadTrackSample).
   void setTrackSample(int track, const std::string& path);
@@ -164,6 +183,11 @@ class VemoDrums : public vst::AudioEffectX {
   void updateMasterMeters(const float* left, const float* right, int32_t frames);
   HostedSlot* readySlot(SlotIndex slot) const;
 
+  // Step clock (vemo_drums_sequencer.cpp): runs the sequencer for the block
+  // and returns the time info in force.
+  vst::VstTimeInfo* runSequencer(vst::VstTimeInfo* hostTime, int32_t frames);
+  void onStepEvent(const StepEvent& event) override;
+
   // MIDI (vemo_drums_midi.cpp).
   void moveOneHostEvent(int32_t hostBlockFrames);
   void dispatch(const EngineEvent& event);
@@ -219,13 +243,16 @@ class VemoDrums : public vst::AudioEffectX {
   MidiInputRing midiRing_;
   EngineEventQueue events_;
   ProgramChangeQueue pendingPrograms_;
-  std::atomic<int> heldTriggerKeys_{0};
-  std::atomic<bool> playSwitch_{true};  // the sequencer runs while the transport plays
+
+  // Patterns and the step clock.
+  PatternStore patterns_;
+  TrackSettingRanges trackRanges_{tracks_};
+  SequencerClock clock_;
+  int32_t pieceStart_ = 0;  // frames of the host's block rendered before this piece
 
   // Slots and transport.
   HostedSlot* slots_[kSlotCount] = {};
   SharedFloat slotEnabled_[kEffectSlotCount];
-  vst::VstTimeInfo ownTimeInfo_{};
   vst::VstTimeInfo* currentTimeInfo_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "drum/engine/vemo_drums.h"
+#include "drum/sequencer/random_layer.h"
+#include "drum/sequencer/thread_random.h"
 #include "platform/vst/text_copy.h"
 
 namespace vemo::drum {
@@ -45,8 +47,11 @@ void VemoDrums::setParameter(int32_t index, float value) {
     tracks_.set(t, setting, value);
     trackSettingChanged(t, setting);
   }
-  // k = 8 runs the track's pattern randomisation once the pattern store
-  // exists; the other slots take no value.
+  // k = 8 fills the track's random layer with the value as its density; the
+  // other slots take no value.
+  if (k == kPatternRandomSlot) {
+    generateRandomLayer(patterns_, trackRanges_, t, value, threadRandom());
+  }
 }
 
 float VemoDrums::getParameter(int32_t index) {
@@ -60,7 +65,7 @@ float VemoDrums::getParameter(int32_t index) {
       return static_cast<float>(settings_.bufferSize);
     }
     case kParamPlaySwitch:
-      return playSwitch_.load() ? 1.0f : 0.0f;
+      return playSwitch() ? 1.0f : 0.0f;
     default:
       break;
   }

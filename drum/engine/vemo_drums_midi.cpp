@@ -68,8 +68,8 @@ void VemoDrums::allNotesOff() {
   // once the instrument link exists.
   for (DrumVoice& voice : voices_) voice.requestNote(kRequestStop);
   if (midi_.muteMidiKey.load(std::memory_order_relaxed) != 0) {
-    heldTriggerKeys_ = 0;
-    playSwitch_ = false;
+    clock_.releaseTriggerKeys();
+    patterns_.settings.playSwitch = 0;
   }
 }
 
@@ -108,18 +108,9 @@ void VemoDrums::dispatchNote(const EngineEvent& event) {
 }
 
 bool VemoDrums::handleTriggerKey(bool noteOn, int note) {
-  const int triggerKey = midi_.patternTriggerKey.load(std::memory_order_relaxed);
-  if (triggerKey < 0) return false;
-  const int pattern = note - triggerKey;
-  if (pattern < 0 || pattern > 15) return false;
-  const bool gated = midi_.muteMidiKey.load(std::memory_order_relaxed) != 0;
-  if (!noteOn) {
-    if (gated && heldTriggerKeys_ > 0 && --heldTriggerKeys_ == 0) playSwitch_ = false;
-  } else {
-    if (gated && ++heldTriggerKeys_ == 1) playSwitch_ = true;
-    // The sequencer makes `pattern` the playing and the selected pattern here.
-  }
-  return true;
+  return clock_.handleTriggerKey(patterns_, midi_.patternTriggerKey.load(std::memory_order_relaxed),
+                                 midi_.muteMidiKey.load(std::memory_order_relaxed) != 0, noteOn,
+                                 note);
 }
 
 }  // namespace vemo::drum

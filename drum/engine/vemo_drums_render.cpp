@@ -32,6 +32,7 @@ void VemoDrums::processReplacing(float** /*inputs*/, float** outputs, int32_t fr
     for (int o = 0; o < outputCount; ++o) {
       piece[o] = outputs[o] != nullptr ? outputs[o] + done : nullptr;
     }
+    pieceStart_ = done;
     renderBlock(piece, length);
   }
 }
@@ -72,11 +73,10 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
     silence(outputs, frames);
     return;
   }
-  currentTimeInfo_ = time;
-
-  // The step clock of the sequencer runs here: it selects the time info in
-  // force (the host's, or ownTimeInfo_ under the companion host), advances
-  // the transport and appends this block's step events to events_.
+  // The step clock selects the time info in force (the host's, or its own
+  // under the companion host), advances the transport and appends this
+  // block's step events to events_.
+  currentTimeInfo_ = runSequencer(time, frames);
 
   // The hosted instrument renders the whole block first; each track's synth
   // part reads its output channel 2 + track.

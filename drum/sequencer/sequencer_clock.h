@@ -67,6 +67,10 @@ class SequencerClock {
  public:
   explicit SequencerClock(bool companionHost = false) : companionHost_(companionHost) {}
 
+  // Under the companion host the clock runs its own transport (set once,
+  // before the first block).
+  void setCompanionHost(bool companionHost) { companionHost_ = companionHost; }
+
   // One block: selects the time info in force (the host's, or under the
   // companion host the clock's own record, which it fills) and returns it;
   // when the sequencer runs, processes the step boundaries of the block.
@@ -119,7 +123,7 @@ class SequencerClock {
   void emitHits(StepEventSink& sink, int track, int note, int32_t offset, float velocity,
                 float fill, int fillAttenuation, double samplesPerStep);
 
-  const bool companionHost_;
+  bool companionHost_;
   vst::VstTimeInfo ownTime_{};
   double internalPosition_ = 0.0;
   std::atomic<int> lastInternalTempo_{kDefaultInternalTempo};
