@@ -1,7 +1,8 @@
 // The drum machine engine under a full kit: 12 tracks retriggered by MIDI on
 // every 16th note at 120 BPM, every track's equaliser on, the master
-// equaliser on, 44.1 kHz, blocks of 256. The counter "rt" is seconds of audio
-// per CPU second. "silence" runs the same set-up without notes: it must not
+// equaliser on, 44.1 kHz, blocks of 256; and the same kit played by its
+// sequencer with a fill of 3 on every step at 180 BPM. The counter "rt" is
+// seconds of audio per CPU second. "silence" runs the same set-up without notes: it must not
 // cost more. Memory: sizeof of the plug-in object and the heap its
 // construction takes (the samples come on top).
 #include <benchmark/benchmark.h>
@@ -177,6 +178,34 @@ void BM_DrumKit(benchmark::State& state) {
   state.counters["heap_KiB"] = static_cast<double>(kit.constructionHeap) / 1024.0;
 }
 BENCHMARK(BM_DrumKit)->ArgName("notes")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The same kit played by its own sequencer: all 12 tracks with a note on
+// every step and a fill of 3 (four hits per step), 180 BPM.
+void BM_DrumSequencer(benchmark::State& state) {
+  Kit kit;
+  PatternStore& patterns = kit.drums->patterns();
+  for (int t = 0; t < kTracks; ++t) {
+    for (int s = 0; s < kStepsPerPattern; ++s) {
+      patterns.velocity[t][0][s] = static_cast<float>(70 + (s * 7 + t * 13) % 57);
+      patterns.fill[t][0][s] = 3.0f;
+    }
+  }
+  hostTime.tempo = 180.0;
+  std::vector<float> left(kBlock), right(kBlock);
+  float* outputs[] = {left.data(), right.data()};
+  for (int i = 0; i < 200; ++i) {
+    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    hostTime.samplePos += kBlock;
+  }
+  for (auto _ : state) {
+    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    hostTime.samplePos += kBlock;
+    benchmark::DoNotOptimize(left.data());
+  }
+  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
+                                            benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrumSequencer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
