@@ -2,9 +2,9 @@
 // every 16th note at 120 BPM, every track's equaliser on, the master
 // equaliser on, 44.1 kHz, blocks of 256; and the same kit played by its
 // sequencer with a fill of 3 on every step at 180 BPM. The counter "rt" is
-// seconds of audio per CPU second. "silence" runs the same set-up without notes: it must not
-// cost more. Memory: sizeof of the plug-in object and the heap its
-// construction takes (the samples come on top).
+// seconds of audio per CPU second. "silence" runs the same set-up without
+// notes: it must not cost more. Memory: sizeof of the plug-in object and the
+// heap its construction takes (the samples come on top).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
