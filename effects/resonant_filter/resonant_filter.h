@@ -11,8 +11,6 @@
 // inside the effects' render loops.
 #pragma once
 
-#include <cmath>
-
 #include "effects/resonant_filter/biquad_coefficients.h"
 #include "effects/resonant_filter/filter_tables.h"
 #include "effects/resonant_filter/two_stage_biquad.h"
@@ -25,7 +23,10 @@ class ResonantFilter {
       : tables_(sampleRate), stepsPerSemitone_(FilterTables::stepsPerSemitone()) {}
 
   // Rebuilds the tables for a new rate (host thread, no allocation).
-  void setSampleRate(float sampleRate) { tables_.rebuild(sampleRate); }
+  void setSampleRate(float sampleRate) {
+    tables_.rebuild(sampleRate);
+    computed_ = false;  // the same steps now mean other coefficients
+  }
 
   // Moves the smoothed control values toward their targets: by 0.05 of the
   // distance on gradual steps, at once otherwise.
@@ -43,9 +44,18 @@ class ResonantFilter {
   // added to the smoothed cutoff value (the filter's envelope) and
   // typeValue is the FilterType knob value.
   void updateCoefficients(float typeValue, float cutoffOffset = 0.0f) {
-    const int typeCode = static_cast<int>(std::trunc(2.0f * typeValue));
+    const int typeCode = static_cast<int>(2.0f * typeValue);  // truncates
     const int x = tableIndex((cutoffOffset + smoothedCutoff_) * kSemitonesPerUnit * stepsPerSemitone_);
-    computeCoefficients(tables_, typeCode, x, qIndex(smoothedQ_), coefficients_);
+    const int q = qIndex(smoothedQ_);
+    // The coefficients follow from the type and the two table steps alone
+    // (and the tables): while those stay, so do they, and the filter's
+    // controls mostly rest between knob moves.
+    if (computed_ && typeCode == computedType_ && x == computedX_ && q == computedQ_) return;
+    computed_ = true;
+    computedType_ = typeCode;
+    computedX_ = x;
+    computedQ_ = q;
+    computeCoefficients(tables_, typeCode, x, q, coefficients_);
     biquads_.setCoefficients(coefficients_);
   }
 
@@ -81,6 +91,11 @@ class ResonantFilter {
   float smoothedQ_ = 0.0f;
   FilterTables tables_;
   float stepsPerSemitone_;  // FilterTables::stepsPerSemitone(), at hand
+  // The type code and table steps the coefficients were computed for.
+  bool computed_ = false;
+  int computedType_ = 0;
+  int computedX_ = 0;
+  int computedQ_ = 0;
 };
 
 }  // namespace vemo::effects

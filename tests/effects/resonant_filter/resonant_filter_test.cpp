@@ -108,6 +108,28 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResonantFilterResponse,
                          testing::Combine(testing::ValuesIn(kResponseCases),
                                           testing::Values(44100.0f, 48000.0f, 96000.0f)));
 
+// The coefficients are kept while the type and table steps stay; a new rate
+// changes what the steps mean, and the same controls must then give the new
+// rate's coefficients.
+TEST(ResonantFilterCoefficients, FollowARateChangeWithUnchangedControls) {
+  const auto coefficientsAt = [](float rate) {
+    ResonantFilter filter(rate);
+    filter.smoothControls(0.55f, 0.7f, false);
+    filter.updateCoefficients(0.5f);
+    return filter.coefficients();
+  };
+  ResonantFilter filter(44100.0f);
+  filter.smoothControls(0.55f, 0.7f, false);
+  filter.updateCoefficients(0.5f);
+  filter.setSampleRate(96000.0f);
+  filter.updateCoefficients(0.5f);
+  const BiquadCoefficients expected = coefficientsAt(96000.0f);
+  EXPECT_EQ(filter.coefficients().a1, expected.a1);
+  EXPECT_EQ(filter.coefficients().a2, expected.a2);
+  EXPECT_EQ(filter.coefficients().b0, expected.b0);
+  EXPECT_NE(expected.a1, coefficientsAt(44100.0f).a1);
+}
+
 }  // namespace
 
 namespace {
