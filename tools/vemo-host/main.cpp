@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "tools/vemo-host/info_command.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/process_command.h"
@@ -26,7 +28,20 @@ const char kUsage[] =
     "      --block N        block size in frames (default 512)\n"
     "      --format F       output sample format: float (default) or pcm16\n"
     "      --tempo BPM      host tempo reported to the plug-in (default 120)\n"
-    "      --tail SECONDS   run silence through after the input (default 0)\n";
+    "      --tail SECONDS   run silence through after the input (default 0)\n"
+    "  vemo-host render PLUGIN.so --out OUT.wav [options]\n"
+    "      renders an instrument under a running transport: its own patterns,\n"
+    "      and a MIDI file when given\n"
+    "      --program FILE   restore this program file (.fxp holding a chunk) first\n"
+    "      --midi FILE      play this Standard MIDI File\n"
+    "      --tempo BPM      transport tempo (default: the MIDI file's, else 120)\n"
+    "      --bars N         length in bars of 4/4 at the tempo\n"
+    "      --seconds S      length in seconds (default: the MIDI file's length\n"
+    "                       plus 2 s; at most 3600)\n"
+    "      --rate HZ        sample rate (default 44100)\n"
+    "      --block N        block size in frames (default 512)\n"
+    "      --format F       output sample format: float (default) or pcm16\n"
+    "      --all-outputs    every output of the plug-in (default: the first two)\n";
 
 int usageError(const std::string& message) {
   std::cerr << "vemo-host: " << message << "\n" << kUsage;
@@ -125,6 +140,9 @@ int runRenderCommand(int argc, char** argv) {
       options.midiPath = value;
     } else if (option == "--out") {
       options.outputPath = value;
+    } else if (option == "--program") {
+      if (value.empty()) return usageError("empty program file name after --program");
+      options.programPath = value;
     } else if (option == "--tempo") {
       double tempo = 0.0;
       if (auto bad = readTempo(value, tempo)) return usageError(*bad);
@@ -141,6 +159,12 @@ int runRenderCommand(int argc, char** argv) {
         return usageError("bad length (more than 0, at most 3600 seconds): " + std::string(value));
       }
       options.seconds = seconds;
+    } else if (option == "--bars") {
+      int bars = 0;
+      if (!parseNumber(value, bars) || bars < 1 || bars > kMaxRenderBars) {
+        return usageError("bad number of bars (1.." + std::to_string(kMaxRenderBars) + "): " + std::string(value));
+      }
+      options.bars = bars;
     } else if (option == "--format") {
       if (auto bad = readFormat(value, options.format)) return usageError(*bad);
     } else {
@@ -148,6 +172,8 @@ int runRenderCommand(int argc, char** argv) {
     }
   }
   if (options.outputPath.empty()) return usageError("render needs --out OUT.wav");
+  if (options.bars && options.seconds) return usageError("give the length with --bars or --seconds, not both");
+  options.showProgress = isatty(STDERR_FILENO) == 1;
   return runRender(options, std::cout, std::cerr);
 }
 

@@ -14,6 +14,8 @@
 
 #include "tools/midifile/midi_file.h"
 #include "tools/vemo-host/plugin_loading.h"
+#include "tools/vemo-host/program_file.h"
+#include "tools/vemo-host/render_progress.h"
 #include "tools/vemo-host/tool_host.h"
 #include "tools/wavio/wav_writer.h"
 
@@ -105,6 +107,28 @@ bool refusesMidi(const vst::HostedPlugin& plugin) {
   return plugin.canDo("receiveVstEvents") < 0 && plugin.canDo("receiveVstMidiEvent") < 0;
 }
 
+// Hands the program's chunk to the plug-in as a host restoring a project
+// does. False (with the reason on err) when the plug-in keeps no chunks.
+bool restoreProgram(const vst::HostedPlugin& plugin, const ProgramFile& program, const std::string& path,
+                    std::ostream& err) {
+  if (!plugin.hasFlag(vst::effFlagsProgramChunks)) {
+    err << "vemo-host: the plug-in does not keep its programs as chunks, so it cannot take the program file \""
+        << path << "\"\n";
+    return false;
+  }
+  if (program.pluginId != plugin.uniqueId()) {
+    err << "vemo-host: note: the program file \"" << path << "\" was saved by plug-in '"
+        << uniqueIdText(program.pluginId) << "', this one is '" << uniqueIdText(plugin.uniqueId())
+        << "'; handing it over anyway\n";
+  }
+  // Many plug-ins answer 0 whatever they did with the chunk, so this is only
+  // worth a note.
+  if (!plugin.setChunk(program.chunk(), true)) {
+    err << "vemo-host: note: the plug-in did not confirm that it took the program \"" << path << "\"\n";
+  }
+  return true;
+}
+
 }  // namespace
 
 int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
@@ -117,6 +141,15 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
       return kExitFileError;
     }
     midi = std::move(read.file);
+  }
+  ProgramFile program;
+  if (!options.programPath.empty()) {
+    ProgramFileRead read = readProgramFile(options.programPath);
+    if (!read.ok()) {
+      err << "vemo-host: the program file \"" << options.programPath << "\" " << read.error << "\n";
+      return kExitFileError;
+    }
+    program = std::move(read.file);
   }
 
   // The file's own tempo map, unless a tempo is given; the transport follows
@@ -131,6 +164,16 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   double seconds = kRenderTailSeconds;
   if (options.seconds) {
     seconds = *options.seconds;
+  } else if (options.bars) {
+    const std::uint64_t barTicks = std::uint64_t{4} * ticksPerQuarter;
+    seconds = tempoMap.secondsAt(static_cast<std::uint64_t>(*options.bars) * barTicks);
+    if (seconds > kMaxRenderSeconds) {
+      char text[200];
+      std::snprintf(text, sizeof(text), "vemo-host: %d bars last %.1f s, more than render makes (%.0f s)\n",
+                    *options.bars, seconds, kMaxRenderSeconds);
+      err << text;
+      return kExitUsage;
+    }
   } else if (playsMidi) {
     seconds += tempoMap.secondsAt(midi.endTick);
   }
@@ -175,6 +218,9 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
   plugin->setSampleRate(static_cast<float>(sampleRate));
   plugin->setBlockSize(options.blockSize);
+  if (!options.programPath.empty() && !restoreProgram(*plugin, program, options.programPath, err)) {
+    return kExitPluginError;
+  }
   plugin->resume();
   plugin->startProcess();
 
@@ -193,6 +239,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   for (auto& channel : result.channels) channel.reserve(totalFrames);
 
   std::chrono::steady_clock::duration busy{};
+  RenderProgress progress(err, options.showProgress, totalFrames, sampleRate);
   std::size_t nextEvent = 0;
   for (std::uint64_t start = 0; start < totalFrames; start += block) {
     const std::uint64_t frames = std::min(block, totalFrames - start);
@@ -213,7 +260,9 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
       result.channels[c].insert(result.channels[c].end(), outputBuffers[c].begin(),
                                 outputBuffers[c].begin() + static_cast<std::ptrdiff_t>(frames));
     }
+    progress.update(start + frames);
   }
+  progress.finish();
   plugin.reset();
 
   const wavio::WavWriteResult written = wavio::writeWavFile(

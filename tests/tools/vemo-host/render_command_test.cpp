@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/fx_file.h"
 #include "tests/tools/midifile/smf_bytes.h"
 #include "tests/tools/vemo-host/command_run.h"
+#include "tools/vemo-host/render_progress.h"
 #include "tools/wavio/wav_reader.h"
 
 namespace {
@@ -66,8 +69,22 @@ class RenderCli : public ::testing::Test {
     return writeMidi("two-notes.mid", smf::file(1, 480, {tempo, notes}));
   }
 
+  std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return quoted(path);
+  }
+
+  // A program file of the test gain effect ('VtGn') whose chunk is its gain.
+  std::string gainProgram(const std::string& name, std::vector<uint8_t> chunk, int32_t pluginId) {
+    return writeFile(name, vemo::fx::buildChunkProgram({pluginId, 1, 1}, 1, "Gain", chunk));
+  }
+
   std::string folder;
 };
+
+constexpr int32_t kTestGainId = ('V' << 24) | ('t' << 16) | ('G' << 8) | 'n';
 
 TEST_F(RenderCli, OutputIsTheSameWhateverTheBlockSize) {
   smf::Track tempo;
@@ -161,6 +178,65 @@ TEST_F(RenderCli, WithoutMidiTheTransportStillRunsAndOutputsAreChosen) {
   EXPECT_EQ(rises(all.audio.channels[kBeat]), (std::vector<size_t>{0, 19200, 38400, 57600}));
 }
 
+TEST_F(RenderCli, BarsAreWholeBarsOfFourFourAtTheTempo) {
+  // At a given tempo: 3 bars at 150 BPM are 4.8 s, beats every 0.4 s.
+  const wavio::WavReadResult constant = render("--bars 3 --tempo 150 --rate 48000 --all-outputs --block 77");
+  ASSERT_TRUE(constant.ok()) << constant.error;
+  EXPECT_EQ(constant.audio.frameCount(), 230400u);
+  EXPECT_EQ(rises(constant.audio.channels[kBeat]).size(), 12u);
+  // Through a file's tempo map: two beats at 120, then two at 60 BPM.
+  const wavio::WavReadResult mapped = render("--midi " + twoNoteSong() + " --bars 1 --rate 44100");
+  ASSERT_TRUE(mapped.ok()) << mapped.error;
+  EXPECT_EQ(mapped.audio.frameCount(), 3u * 44100u);
+}
+
+TEST_F(RenderCli, ProgramFilesGoToThePluginAsChunks) {
+  const std::string gain = quoted(TEST_GAIN_PLUGIN);
+  const std::string out = " --seconds 0.1 --out " + quoted(folder + "gain.wav");
+  const struct {
+    std::string program;
+    const char* note;  // expected on the output, or nothing
+  } cases[] = {
+      {gainProgram("quiet.fxp", {0, 0, 0x80, 0x3e}, kTestGainId), nullptr},
+      {gainProgram("other.fxp", {0, 0, 0x80, 0x3e}, kTestGainId + 1), "was saved by plug-in 'VtGo', this one is 'VtGn'"},
+      // The test gain takes only 4-byte program chunks.
+      {gainProgram("long.fxp", {0, 0, 0x80, 0x3e, 0}, kTestGainId), "did not confirm that it took the program"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun result = run("render " + gain + out + " --program " + c.program);
+    EXPECT_EQ(result.exitCode, 0) << c.program << "\n" << result.output;
+    if (c.note != nullptr) {
+      EXPECT_NE(result.output.find(c.note), std::string::npos) << c.program << "\n" << result.output;
+    } else {
+      EXPECT_EQ(result.output.find("note:"), std::string::npos) << c.program << "\n" << result.output;
+    }
+    // No progress line where standard error is not a terminal.
+    EXPECT_EQ(result.output.find('\r'), std::string::npos) << result.output;
+  }
+}
+
+TEST(RenderProgress, ShowsAfterADelayAtARefreshRateAndErasesItself) {
+  using namespace std::chrono_literals;
+  using Clock = vemo::host::RenderProgress::Clock;
+  const Clock::time_point start{};
+  std::ostringstream quiet;
+  vemo::host::RenderProgress off(quiet, false, 44100, 44100.0, start);
+  off.update(22050, start + 10s);
+  off.finish();
+  EXPECT_EQ(quiet.str(), "");
+
+  std::ostringstream terminal;
+  vemo::host::RenderProgress on(terminal, true, 441000, 44100.0, start);
+  on.update(1000, start + 100ms);  // too early: short renders stay quiet
+  EXPECT_EQ(terminal.str(), "");
+  on.update(110250, start + 400ms);
+  EXPECT_EQ(terminal.str(), "\rrendering  25% (2.5 of 10.0 s)");
+  on.update(120000, start + 450ms);  // within the refresh interval
+  on.update(441000, start + 600ms);
+  on.finish();
+  EXPECT_EQ(terminal.str(), "\rrendering  25% (2.5 of 10.0 s)\rrendering 100% (10.0 of 10.0 s)\r\x1b[K");
+}
+
 TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
   const std::string plugin = quoted(TEST_SYNTH_PLUGIN);
   const std::string song = twoNoteSong();
@@ -169,6 +245,15 @@ TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
   const std::string smpte = writeMidi("smpte.mid", smf::file(0, 0xE728, {smf::Track().end()}));
   // 2^28 - 1 ticks at one tick per quarter: about 4 years.
   const std::string endless = writeMidi("endless.mid", smf::file(0, 1, {smf::Track().end(0x0FFFFFFF)}));
+  const std::string gain = quoted(TEST_GAIN_PLUGIN);
+  const std::string goodProgram = gainProgram("good.fxp", {0, 0, 0x80, 0x3e}, kTestGainId);
+  const std::vector<uint8_t> chunkFile = vemo::fx::buildChunkProgram({kTestGainId, 1, 1}, 1, "Gain", {{1, 2, 3, 4}});
+  const std::string cutShort = writeFile("cut.fxp", {chunkFile.begin(), chunkFile.end() - 1});
+  const float value = 0.5f;
+  const std::string parameters = writeFile("params.fxp", vemo::fx::buildParamProgram({kTestGainId, 1, 1}, "P", {&value, 1}));
+  const std::string bank = writeFile("bank.fxb", vemo::fx::buildChunkBank({kTestGainId, 1, 1}, 2, {{1, 2, 3, 4}}));
+  const std::string notFx = writeFile("notfx.fxp", std::vector<uint8_t>(100, 'x'));
+  const std::string tiny = writeFile("tiny.fxp", {'C', 'c', 'n', 'K'});
   const struct {
     std::string arguments;
     int exitCode;
@@ -193,6 +278,19 @@ TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
       {"render " + plugin + out + " --midi " + smpte, 4, "SMPTE time division"},
       {"render /nonexistent/Synth.so" + out, 3, "no plug-in file"},
       {"render " + plugin + " --seconds 0.1 --out /nonexistent/folder/out.wav", 4, "cannot write"},
+      {"render " + plugin + out + " --bars 0", 2, "bad number of bars"},
+      {"render " + plugin + out + " --bars 1.5", 2, "bad number of bars"},
+      {"render " + plugin + out + " --bars 2 --seconds 4", 2, "--bars or --seconds, not both"},
+      {"render " + plugin + out + " --bars 1000 --tempo 60", 2, "1000 bars last 4000.0 s, more than render makes"},
+      {"render " + plugin + out + " --program ''", 2, "empty program file name"},
+      {"render " + gain + out + " --program " + quoted(folder + "missing.fxp"), 4, "does not exist"},
+      {"render " + gain + out + " --program " + vemo_host_test::quoted(folder), 4, "is not a regular file"},
+      {"render " + gain + out + " --program " + notFx, 4, "is not a VST program file"},
+      {"render " + gain + out + " --program " + tiny, 4, "too short for a VST program file"},
+      {"render " + gain + out + " --program " + parameters, 4, "is a program of parameters ('FxCk')"},
+      {"render " + gain + out + " --program " + bank, 4, "is a bank of programs"},
+      {"render " + gain + out + " --program " + cutShort, 4, "sizes do not match its length"},
+      {"render " + plugin + out + " --program " + goodProgram, 3, "does not keep its programs as chunks"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
