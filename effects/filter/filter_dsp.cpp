@@ -90,13 +90,23 @@ void FilterDsp::smoothingStep(bool gradual) {
   lfo_.advance(lfoIncrement_, lfoDepth_, static_cast<int>(4.0f * live[kLfoWave]), live[kLfoSync] == 1.0f);
 
   float cutoff = live[kFilterFrequency];
-  if (live[kLfoFrequency] == 1.0f) cutoff *= std::exp2(3.0f * lfo_.output());  // 8^output
+  if (live[kLfoFrequency] == 1.0f) cutoff *= lfoCutoffFactor(3.0f * lfo_.output());
   float q = live[kFilterQ];
   if (live[kLfoQ] == 1.0f) q += kLfoQSpan * lfo_.output();
   filter_.smoothControls(cutoff, q, gradual);
   filter_.updateCoefficients(live[kFilterType], (2.0f * live[kEnvDepth] - 1.0f) * envelope_.level());
 
   envelope_.advance();
+}
+
+float FilterDsp::lfoCutoffFactor(float exponent) {
+  // 8^output; the LFO output often holds (sample and hold, square, a slow
+  // rate), and then so does the factor.
+  if (exponent != factorExponent_) {
+    factorExponent_ = exponent;
+    factor_ = std::exp2(exponent);
+  }
+  return factor_;
 }
 
 void FilterDsp::beginBlock(vst::AudioEffectX& host, int32_t frames) {

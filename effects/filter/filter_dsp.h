@@ -90,6 +90,8 @@ class FilterDsp {
   void refreshTargets(bool force);
   void applyPendingJump();
   void fireTriggers(int32_t sample);
+  // 2^exponent, kept for the last exponent.
+  float lfoCutoffFactor(float exponent);
 
   // Hot state first.
   ResonantFilter filter_;
@@ -113,6 +115,8 @@ class FilterDsp {
   float lawLfoRate_ = 0.0f;
   float lawLfoDepth_ = 0.0f;
   float lawRate_ = 0.0f;
+  float factorExponent_ = 0.0f;
+  float factor_ = 1.0f;  // 2^factorExponent_
   std::atomic<int32_t> triggerLight_{0};
   uint32_t triggersFired_ = 0;
 };
