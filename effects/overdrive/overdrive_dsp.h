@@ -64,7 +64,8 @@ class OverdriveDsp {
         for (int32_t k = 0; k < count; ++k) {
           const int32_t i = from + k;
           const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
-          const StereoLanes filtered = StereoTwoStageBiquad::step(c, h, StereoLanes{shapedL[k], shapedR[k], 0.0f, 0.0f});
+          const StereoLanes shaped = {shapedL[k], shapedR[k], 0.0f, 0.0f};
+          const StereoLanes filtered = StereoTwoStageBiquad::step(c, h, shaped);
           sink(i, gain * (wetGain * filtered + dryGain * in));
         }
       }
@@ -73,9 +74,9 @@ class OverdriveDsp {
   };
 
   // A jump asked for since the last run (a program change) comes first. The
-  // drive is read at every run, as at every sample it could change: no step
-  // of the frame falls inside a run. Its laws are recomputed only when the
-  // knob moved, which gives the same values.
+  // drive is read at the start of every run: what changes it on the audio
+  // thread (a MIDI program change) comes at a run's first sample. Its laws
+  // are recomputed only when the knob moved, which gives the same values.
   Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
     if (const float drive = context_.live[overdrive::kOverDrive]; drive != shaperDrive_) [[unlikely]] {

@@ -109,7 +109,8 @@ const Case kCases[] = {
     {"VemoFilter", 1, "Wah Wah (envelope, LFO), blocks of 64", {}, 64},
     {"VemoOverdrive", 0, "default", {}},
     // Full drive into a resonant band-pass, half wet.
-    {"VemoOverdrive", 0, "hard band-pass", {{0, 1.0f}, {1, 0.5f}, {2, 0.6f}, {3, 0.9f}, {4, 0.3f}, {5, 0.7f}}},
+    {"VemoOverdrive", 0, "hard band-pass",
+     {{0, 1.0f}, {1, 0.5f}, {2, 0.6f}, {3, 0.9f}, {4, 0.3f}, {5, 0.7f}}},
 };
 
 const bool registered = [] {

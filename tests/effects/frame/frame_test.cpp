@@ -496,7 +496,9 @@ TEST(EffectFrameRuns, RenderLikeThePerSampleLoopAtEveryBlockSize) {
     const std::vector<float> runs = renderScript<RunPath>(block);
     ASSERT_EQ(perSample.size(), runs.size());
     size_t differing = 0;
-    for (size_t i = 0; i < perSample.size(); ++i) differing += std::memcmp(&perSample[i], &runs[i], sizeof(float)) != 0;
+    for (size_t i = 0; i < perSample.size(); ++i) {
+      differing += std::memcmp(&perSample[i], &runs[i], sizeof(float)) != 0;
+    }
     EXPECT_EQ(differing, 0u) << "block size " << block;
   }
 }
