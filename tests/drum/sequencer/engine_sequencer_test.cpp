@@ -3,10 +3,14 @@
 // the Pattern Random parameter, the companion host and pattern files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "../engine/drum_test_rig.h"
 #include "drum/engine/companion_host.h"
+#include "drum/sequencer/pattern_editing.h"
+#include "drum/sequencer/random_layer.h"
 #include "drum/sequencer/thread_random.h"
 
 namespace vemo::drum {
@@ -172,6 +176,35 @@ TEST(SequencerInEngine, PatternFilesGoThroughTheFileServiceAndKeepTheirTracks) {
   EXPECT_EQ(reader.drums->patterns().velocity[0][9][6].load(), 99.0f);
   EXPECT_EQ(reader.drums->patterns().inChain[9].load(), 0);
   EXPECT_FALSE(reader.drums->loadPattern("/patterns/one.pat", 16));
+}
+
+// The editor and the file readers write the store while the render reads it,
+// without a lock (a thread sanitizer build checks that every shared field is
+// accessed as such).
+TEST(SequencerInEngine, PatternsChangeWhileTheyPlay) {
+  DrumRig rig;
+  rig.build();
+  setUpSong(rig);
+  const std::string text = rig.drums->patternSetFileText();
+  rig.files.files["/p.ptn"] = {text.begin(), text.end()};
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    PatternStore& store = rig.drums->patterns();
+    for (int i = 0; !done.load(); ++i) {
+      rig.drums->loadPatternSet("/p.ptn");
+      store.settings.selectedPattern = i % 3;
+      store.settings.playOrder = i % 3;
+      rotateLeft(store);
+      regenerateRandomLayers(store, rig.drums->trackRandomRanges(), threadRandom());
+      rig.drums->setParameter(20 * (i % 12) + 8, 0.25f);
+      commitRandomLayers(store);
+    }
+  });
+  rig.render(44100, 128);
+  done = true;
+  editor.join();
+  EXPECT_GE(rig.drums->sequencer().playingPattern(), 0);
+  EXPECT_LT(rig.drums->sequencer().playingPattern(), kPatternCount);
 }
 
 }  // namespace
