@@ -16,7 +16,8 @@ vst::VstTimeInfo* VemoDrums::runSequencer(vst::VstTimeInfo* hostTime, int32_t fr
   block.frames = frames;
   block.hostOffset = pieceStart_;
   block.editorOpen = editorOpen_;
-  block.nowMs = services_.clock->tickCountMs();
+  // The step display's times, which only the editor reads.
+  if (editorOpen_) block.nowMs = services_.clock->tickCountMs();
   for (int t = 0; t < trackCount_; ++t) {
     block.trackNotes[t] = midi_.trackKeys[t];
     block.synthOn[t] = tracks_.isOn(t, Setting::SynthOn);
