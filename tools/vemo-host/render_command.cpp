@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/midifile/midi_file.h"
+#include "tools/vemo-host/drum_program_tempo.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/program_file.h"
 #include "tools/vemo-host/render_progress.h"
@@ -28,6 +29,9 @@ using vst::VstMidiEvent;
 
 // Outputs beyond this many are taken for a broken plug-in.
 constexpr int32_t kMaxPins = 1024;
+// The transport's tempo when neither the options nor a file nor a program
+// give one.
+constexpr double kDefaultTempo = 120.0;
 // Ticks per quarter note of the transport's tempo map when there is no file.
 constexpr std::uint16_t kNoFileTicksPerQuarter = 960;
 
@@ -153,12 +157,17 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   }
 
   // The file's own tempo map, unless a tempo is given; the transport follows
-  // the same map, so its musical position matches the file's.
+  // the same map, so its musical position matches the file's. Without a
+  // file, a drum machine program plays at its own tempo.
   const bool followsFileTempo = playsMidi && !options.tempo;
+  double programTempo = 0.0;  // 0: none
+  if (!options.tempo && !playsMidi && !options.programPath.empty()) {
+    programTempo = drumProgramTempo(program).value_or(0.0);
+  }
+  const double fixedTempo = options.tempo.value_or(programTempo > 0.0 ? programTempo : kDefaultTempo);
   const std::uint16_t ticksPerQuarter = playsMidi ? midi.ticksPerQuarter : kNoFileTicksPerQuarter;
   const midifile::TempoMap tempoMap =
-      followsFileTempo ? midi.tempoMap()
-                       : midifile::TempoMap::constant(ticksPerQuarter, options.tempo.value_or(120.0));
+      followsFileTempo ? midi.tempoMap() : midifile::TempoMap::constant(ticksPerQuarter, fixedTempo);
 
   const double sampleRate = options.sampleRate;
   double seconds = kRenderTailSeconds;
@@ -190,8 +199,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   const std::vector<ScheduledEvent> events = schedule(midi, tempoMap, sampleRate, totalFrames);
   const auto block = static_cast<std::uint64_t>(options.blockSize);
 
-  ToolHost host(sampleRate, options.blockSize,
-                followsFileTempo ? tempoMap.bpmAt(0.0) : options.tempo.value_or(120.0));
+  ToolHost host(sampleRate, options.blockSize, followsFileTempo ? tempoMap.bpmAt(0.0) : fixedTempo);
   std::unique_ptr<vst::HostedPlugin> plugin = loadPlugin(options.pluginPath, host, err);
   if (!plugin) return kExitPluginError;
   if (plugin->numOutputs() < 1) {
@@ -274,6 +282,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     return kExitFileError;
   }
 
+  if (programTempo > 0.0) out << "played the program at its own tempo, " << programTempo << " BPM\n";
   const double audioSeconds = static_cast<double>(totalFrames) / sampleRate;
   const double cpuSeconds = std::chrono::duration<double>(busy).count();
   char line[200];

@@ -16,8 +16,9 @@ struct RenderOptions {
   // through effSetChunk as a program; empty: the plug-in's own state.
   std::string programPath;
   // Plays the MIDI file at this tempo instead of its own tempo map, and runs
-  // the transport at it; without a MIDI file the transport runs at 120 BPM
-  // unless this is given.
+  // the transport at it; without a MIDI file the transport runs at the
+  // tempo a drum machine program carries, else at 120 BPM, unless this is
+  // given.
   std::optional<double> tempo;
   int sampleRate = 44100;
   int blockSize = 512;
