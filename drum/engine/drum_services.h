@@ -25,6 +25,7 @@ struct DrumServices {
   os::Clock* clock = nullptr;             // required
   LiveInstances* instances = nullptr;     // the list the program timer walks; may be null
   os::SpecialFolders folders;             // for the default paths
+  // How program files are read; null reads ".fxp" files through `files`.
   ProgramFileReader* programFiles = nullptr;
 
   // The system's services: the file settings store under the user's config

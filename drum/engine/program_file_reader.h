@@ -1,6 +1,7 @@
 // Reading a program file into a drum machine (header check, then its state
-// chunk). Provided by the files subsystem; without one, a program load only
-// selects the program and its file.
+// chunk). The drum machine reads ".fxp" program files itself
+// (fxpProgramFileReader, VemoDrums::loadProgramFile); tests may give an
+// instance another reader.
 #pragma once
 
 #include <string>
@@ -15,5 +16,8 @@ class ProgramFileReader {
   // True when the file was read into drums.
   virtual bool readProgramFile(VemoDrums& drums, const std::string& path) = 0;
 };
+
+// The reader of ".fxp" program files, used when the services name none.
+ProgramFileReader& fxpProgramFileReader();
 
 }  // namespace vemo::drum

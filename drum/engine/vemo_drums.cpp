@@ -31,6 +31,7 @@ VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, Outpu
     : AudioEffectX(host, 0, kParameterCount),
       services_(std::move(services)),
       editLock_(*services_.clock) {
+  if (services_.programFiles == nullptr) services_.programFiles = &fxpProgramFileReader();
   sampleRate = 44100.0f;
   blockSize = 1024;
 

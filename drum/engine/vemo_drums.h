@@ -8,11 +8,13 @@
 // lock (edit_lock.h); settings the render reads are SharedFloat or atomic.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "drum/engine/drum_sample.h"
 #include "drum/engine/drum_services.h"
@@ -28,6 +30,7 @@
 #include "drum/engine/program_change_queue.h"
 #include "drum/engine/track_random_ranges.h"
 #include "drum/engine/track_settings.h"
+#include "drum/files/program_chunk.h"
 #include "drum/sequencer/pattern_store.h"
 #include "drum/sequencer/sequencer_clock.h"
 #include "platform/vst/audio_effect_x.h"
@@ -80,6 +83,13 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   bool getProductString(char* text) override;
   int32_t getVendorVersion() override { return 1; }
   int32_t getPlugCategory() override { return vst::kPlugCategSynth; }
+  // The program state (vemo_drums_state.cpp). getChunk's buffer belongs to
+  // the instance and stays valid until the next getChunk. setChunk takes a
+  // 256-byte block as the folder of the next getChunk's sample export, and
+  // anything else as a program chunk: a block it refuses changes nothing
+  // and gives 0; one it takes replaces the state at once under the edit lock.
+  int32_t getChunk(void** data, bool isPreset) override;
+  int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
 
   // Identity ------------------------------------------------------------------
   bool companionHost() const { return companionHost_; }
@@ -139,6 +149,37 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   bool loadProgram(int program);
   DrumSettings settingsSnapshot() const;
 
+  // Program and kit files (vemo_drums_files.cpp). Paths name local files;
+  // the saved file and a loaded one become "ProgramFile" or "DrumKitFile".
+  // Saving writes the whole file beside its path first and then replaces
+  // it, so a failed save leaves the earlier file. A program file that cannot
+  // be read or fails its header check shows "No Compatible File !" and
+  // changes nothing; a kit file that cannot be read changes nothing.
+  bool saveProgramFile(const std::string& path);
+  bool loadProgramFile(const std::string& path);
+  bool saveKit(const std::string& path);
+  bool loadKit(const std::string& path);
+  // "New Program": the full pattern reset, default track settings without
+  // samples, the kit "Drum Kits/Default.drs" of the application folder,
+  // "New Patterns", trigger mode off and no trigger key.
+  void newProgram();
+  // "New Kit": the tracks in use at their default settings, without samples.
+  void newKit();
+  // The application folder (no trailing separator; empty when unknown).
+  std::string applicationFolderPath() const;
+
+  // Audio export (vemo_drums_export.cpp). exportAudio renders the patterns
+  // (the selected one in Loop order, else every pattern in chain once) into
+  // a 16-bit stereo WAV file at the host rate and the tempo in force; it
+  // returns 0 whatever happens, and a file that cannot be written is simply
+  // not there. Host render calls are silent while it runs.
+  int exportAudio(const std::string& path);
+  // The track's sample between its start and end points as a 16-bit mono
+  // WAV file at the sample's rate: 0 on success, -1 on failure (no sample,
+  // start not before end, file not writable).
+  int saveTrackSampleWav(int track, const std::string& path);
+  bool exportRunning() const { return exportRunning_.load(); }
+
   // The program timer's tick: loads the oldest queued program change.
   void onTimerTick();
 
@@ -170,6 +211,12 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
     int soloTrack = -1;
   };
   void renderBlock(float* const* outputs, int32_t frames);
+  // The engine's part of a block, once the render may run: the step clock
+  // with the given time info, the voices, the mix and the effects.
+  // perTrackOutputs: outputs holds the track and send outputs after the
+  // master pair (the multi-output build outside an export).
+  void renderEngine(float* const* outputs, int32_t frames, vst::VstTimeInfo* time,
+                    bool perTrackOutputs);
   // One sample of every track in use into the buses and outputs.
   void mixSample(int32_t i, const MixRouting& routing);
   void silence(float* const* outputs, int32_t frames);
@@ -194,6 +241,25 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   void dispatchNote(const EngineEvent& event);
   bool handleTriggerKey(bool noteOn, int note);
   void allNotesOff();
+
+  // Program state (vemo_drums_state.cpp, vemo_drums_files.cpp).
+  // The state as a chunk; with a sample-export folder the tracks' samples
+  // are written there and stored by their file names.
+  ProgramChunk captureChunk(const std::string& sampleExportFolder);
+  void applyChunk(const ProgramChunk& chunk);
+  // A track's sound (sample, settings, scale flags), under the edit lock.
+  // withRandom: the values also set the track's own random range.
+  void applyTrackSound(int track, const std::string& storedPath,
+                       const std::array<float, kChunkTrackValues>& values,
+                       const std::array<float, kChunkTuneScaleFlags>& tuneScale, bool withRandom);
+  std::array<float, kChunkTrackValues> trackValues(int track) const;
+  std::string storedPathOf(int track) const;
+  // Writes the track's sample into the sample-export folder; the stored
+  // path of the file, or empty when nothing was written.
+  std::string exportSampleForChunk(int track, const std::string& folder);
+  // The engine's sequencer and master values as the chunk stores them.
+  void applySequencerBlock(const ProgramChunk& chunk);
+  void resetTrackSoundsInUse();
 
   // Tracks and samples (vemo_drums_tracks.cpp).
   void refreshTrack(int track);
@@ -254,6 +320,17 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   HostedSlot* slots_[kSlotCount] = {};
   SharedFloat slotEnabled_[kEffectSlotCount];
   vst::VstTimeInfo* currentTimeInfo_ = nullptr;
+
+  // Program state and export. stateMutex_ keeps the operations that read or
+  // replace the whole state (chunks, program and kit files, the export) from
+  // running at once on the user-interface and timer threads; the render
+  // never takes it.
+  std::recursive_mutex stateMutex_;
+  std::vector<uint8_t> chunkBuffer_;   // handed out by getChunk
+  std::string sampleExportFolder_;     // set by a 256-byte setChunk
+  std::atomic<bool> exportRunning_{false};
+  bool exportTail_ = false;            // the export's last frames: tracks fade
+  float exportFade_ = 1.0f;
 };
 
 }  // namespace vemo::drum

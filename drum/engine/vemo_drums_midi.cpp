@@ -18,7 +18,7 @@ constexpr uint8_t kAllNotesOff = 123;
 
 int32_t VemoDrums::processEvents(vst::VstEvents* events) {
   // An audio export ignores incoming events while it runs.
-  if (events == nullptr) return 1;
+  if (events == nullptr || exportRunning_.load()) return 1;
   const int receiveChannel = midi_.receiveChannel.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < events->numEvents; ++i) {
     const vst::VstEvent* event = events->events[i];

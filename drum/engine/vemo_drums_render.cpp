@@ -48,22 +48,16 @@ HostedSlot* VemoDrums::readySlot(SlotIndex slot) const {
 }
 
 void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
-  float* left = outputs[0];
-  float* right = outputs[1];
-  if (left == nullptr || right == nullptr) return;
-
-  // Per-track and send outputs of the multi-output build.
-  const int n = trackCount_;
-  MixRouting routing;
-  routing.left = left;
-  routing.right = right;
-  float* sendOutputs[4] = {};
-  if (multiOutput_) {
-    for (int t = 0; t < n; ++t) routing.trackOutputs[t] = outputs[2 + t];
-    for (int k = 0; k < 4; ++k) sendOutputs[k] = outputs[2 + n + k];
-  }
-
+  if (outputs[0] == nullptr || outputs[1] == nullptr) return;
   if (!editLock_.enterRender()) {
+    silence(outputs, frames);
+    return;
+  }
+  // An audio export drives the engine itself: the host hears silence. (The
+  // export raises its flag before it waits for a running render, and the
+  // render marks itself busy before it looks: one of them sees the other.)
+  if (exportRunning_.load()) {
+    editLock_.leaveRender();
     silence(outputs, frames);
     return;
   }
@@ -73,6 +67,26 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
     silence(outputs, frames);
     return;
   }
+  renderEngine(outputs, frames, time, multiOutput_);
+  editLock_.leaveRender();
+}
+
+void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTimeInfo* time,
+                             bool perTrackOutputs) {
+  float* left = outputs[0];
+  float* right = outputs[1];
+
+  // Per-track and send outputs of the multi-output build.
+  const int n = trackCount_;
+  MixRouting routing;
+  routing.left = left;
+  routing.right = right;
+  float* sendOutputs[4] = {};
+  if (perTrackOutputs) {
+    for (int t = 0; t < n; ++t) routing.trackOutputs[t] = outputs[2 + t];
+    for (int k = 0; k < 4; ++k) sendOutputs[k] = outputs[2 + n + k];
+  }
+
   // The step clock selects the time info in force (the host's, or its own
   // under the companion host), advances the transport and appends this
   // block's step events to events_.
@@ -112,7 +126,6 @@ void VemoDrums::renderBlock(float* const* outputs, int32_t frames) {
   eq_.processMaster(masterEqOn_, left, right, frames);
   runInserts(left, right, frames);
   if (editorOpen_) updateMasterMeters(left, right, frames);
-  editLock_.leaveRender();
 }
 
 void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
@@ -130,8 +143,8 @@ void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
   float masterL = 0.0f, masterR = 0.0f;
   float sends[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // send 1 L/R, send 2 L/R
   for (int t = 0; t < n; ++t) {
-    const float out = eqActive_[t] != 0.0f ? direct[t] + chain[t] : direct[t];
-    // The audio export fades the tracks out here during its tail.
+    float out = eqActive_[t] != 0.0f ? direct[t] + chain[t] : direct[t];
+    if (exportTail_) out *= exportFade_;  // the last frames of an audio export
     if (routing.trackOutputs[t] != nullptr) routing.trackOutputs[t][i] = out;
     DrumVoice& voice = voices_[t];
     if ((routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute)) {
@@ -153,6 +166,8 @@ void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
   }
   routing.left[i] = masterL;
   routing.right[i] = masterR;
+  // The export's fade moves on once per sample, for every track alike.
+  if (exportTail_ && exportFade_ > 1e-6f) exportFade_ *= 0.995f;
   for (int k = 0; k < 4; ++k) {
     if (routing.sendInputs[k] != nullptr) routing.sendInputs[k][i] = sends[k];
   }

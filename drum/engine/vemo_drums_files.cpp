@@ -1,0 +1,170 @@
+// Program files (.fxp) and drum kit files (.drs): saving and loading them,
+// "New Program" and "New Kit", and the program-file reader the program list
+// and the program timer load through.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/path.h"
+#include "drum/engine/program_file_reader.h"
+#include "drum/engine/vemo_drums.h"
+#include "drum/files/kit_file.h"
+#include "drum/files/output_file.h"
+#include "drum/files/program_file.h"
+#include "drum/files/program_paths.h"
+#include "platform/os/file_reader.h"
+#include "platform/os/message_box.h"
+
+namespace vemo::drum {
+namespace {
+
+constexpr const char* kDefaultKit = "/Drum Kits/Default.drs";
+
+class FxpProgramFileReader final : public ProgramFileReader {
+ public:
+  bool readProgramFile(VemoDrums& drums, const std::string& path) override {
+    return drums.loadProgramFile(path);
+  }
+};
+
+std::array<float, kChunkTuneScaleFlags> flagsOf(const KitTrack& track) {
+  std::array<float, kChunkTuneScaleFlags> flags{};
+  for (size_t f = 0; f < flags.size(); ++f) flags[f] = static_cast<float>(track.tuneScale[f]);
+  return flags;
+}
+
+}  // namespace
+
+ProgramFileReader& fxpProgramFileReader() {
+  static FxpProgramFileReader reader;
+  return reader;
+}
+
+std::string VemoDrums::applicationFolderPath() const {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  return applicationFolder(settings_, services_.folders);
+}
+
+bool VemoDrums::saveProgramFile(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  void* chunk = nullptr;
+  const int32_t size = getChunk(&chunk, true);
+  if (size <= 0) return false;
+  const std::vector<uint8_t> file =
+      writeProgramFile({static_cast<const uint8_t*>(chunk), static_cast<size_t>(size)}, getAeffect()->uniqueID,
+                       fileTitle(path));
+  if (!writeWholeFile(path, file)) return false;
+  std::lock_guard<std::mutex> settingsLock(settingsMutex_);
+  settings_.programFile = path;
+  return true;
+}
+
+bool VemoDrums::loadProgramFile(const std::string& path) {
+  std::optional<std::vector<uint8_t>> file;
+  if (services_.files != nullptr) file = services_.files->readWholeFile(path, kMaxProgramFileSize);
+  const std::optional<std::span<const uint8_t>> chunk =
+      file ? programFileChunk(*file) : std::optional<std::span<const uint8_t>>();
+  if (!chunk) {
+    os::showMessage(kMessageTitle, programFileRefusalText(path));
+    return false;
+  }
+  if (chunk->size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  // The chunk is read into a copy first: setChunk refuses a damaged one
+  // without touching the state.
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  if (setChunk(const_cast<uint8_t*>(chunk->data()), static_cast<int32_t>(chunk->size()), true) != 1) {
+    return false;
+  }
+  std::lock_guard<std::mutex> settingsLock(settingsMutex_);
+  settings_.programFile = path;
+  return true;
+}
+
+bool VemoDrums::saveKit(const std::string& path) {
+  KitFile kit;
+  {
+    std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+    kit.tracks.resize(static_cast<size_t>(trackCount_));
+    for (int t = 0; t < trackCount_; ++t) {
+      KitTrack& record = kit.tracks[static_cast<size_t>(t)];
+      record.samplePath = storedPathOf(t);
+      record.values = trackValues(t);
+      for (int f = 0; f < kChunkTuneScaleFlags; ++f) {
+        const float flag = tracks_.tuneScale[t][f];
+        record.tuneScale[static_cast<size_t>(f)] = std::isfinite(flag) ? static_cast<int32_t>(flag) : 0;
+      }
+    }
+    // The hosted instrument's state: added by the effect-slot host once it
+    // exists; a kit without an instrument holds none.
+  }
+  if (!writeWholeFile(path, writeKitFile(kit))) return false;
+  std::lock_guard<std::mutex> settingsLock(settingsMutex_);
+  settings_.drumKitFile = path;
+  return true;
+}
+
+bool VemoDrums::loadKit(const std::string& path) {
+  if (services_.files == nullptr) return false;
+  const std::optional<std::vector<uint8_t>> file = services_.files->readWholeFile(path, kMaxKitFileSize);
+  if (!file) return false;
+  const std::optional<KitFile> kit = readKitFile(*file);
+  if (!kit) return false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+    EditLockScope editLock(editLock_);
+    eq_.applyPending(trackCount_);
+    // The hosted instrument's state (kit->instrumentState) is restored here
+    // by the effect-slot host once it exists.
+    const int records = std::min(static_cast<int>(kit->tracks.size()), trackCount_);
+    for (int t = 0; t < records; ++t) {
+      const KitTrack& record = kit->tracks[static_cast<size_t>(t)];
+      applyTrackSound(t, record.samplePath, record.values, flagsOf(record), false);
+    }
+    for (int t = records; t < trackCount_; ++t) tracks_.set(t, Setting::SynthOn, 0.0f);
+  }
+  std::lock_guard<std::mutex> settingsLock(settingsMutex_);
+  settings_.drumKitFile = path;
+  return true;
+}
+
+void VemoDrums::resetTrackSoundsInUse() {
+  eq_.applyPending(trackCount_);
+  for (int t = 0; t < trackCount_; ++t) {
+    tracks_.resetTrack(t);
+    samplePaths_[t].clear();
+    attachSample(t);
+    eq_.resetTrack(t);
+    for (int band = 0; band < kEqBands; ++band) {
+      eq_.applyBandNow(t, band, tracks_.eq[t], static_cast<float>(sampleRateInt()));
+    }
+    refreshTrack(t);
+  }
+}
+
+void VemoDrums::newKit() {
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  EditLockScope editLock(editLock_);
+  resetTrackSoundsInUse();
+}
+
+void VemoDrums::newProgram() {
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  const std::string kit = applicationFolderPath() + kDefaultKit;
+  {
+    EditLockScope editLock(editLock_);
+    resetSequencerState(patterns_, trackRanges_);
+    clock_.resetInternalTempo();
+    resetTrackSoundsInUse();
+  }
+  {
+    std::lock_guard<std::mutex> settingsLock(settingsMutex_);
+    settings_.drumKitFile = kit;
+  }
+  loadKit(kit);
+  newPatterns(patterns_, trackRanges_);
+  setTriggerMode(false);
+  midi_.patternTriggerKey = -1;
+  clock_.releaseTriggerKeys();
+}
+
+}  // namespace vemo::drum
