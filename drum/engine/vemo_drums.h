@@ -221,6 +221,10 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   void mixSample(int32_t i, const MixRouting& routing);
   void silence(float* const* outputs, int32_t frames);
   void updateVoiceGains(int voice);
+  // The same gains in force at once (a program load jumps, no smoothing).
+  void jumpVoiceGains(int voice);
+  template <typename Move>
+  void voiceGainUpdate(int voice, Move approach);
   // The part of a track's output that bypasses its equaliser; chainIn gets
   // the part that goes through it.
   float trackSources(int track, int32_t i, const float* instrumentChannel, float& chainIn);
@@ -256,7 +260,17 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   std::string storedPathOf(int track) const;
   // Writes the track's sample into the sample-export folder; the stored
   // path of the file, or empty when nothing was written.
-  std::string exportSampleForChunk(int track, const std::string& folder);
+  // A sample written for several tracks is written once.
+  struct ExportedSample {
+    const DrumSample* sample;
+    std::string storedPath;
+  };
+  std::string exportSampleForChunk(int track, const std::string& folder,
+                                   std::vector<ExportedSample>& exported);
+  // A new file for the sample in the folder (never over another file); its
+  // stored path, or empty.
+  std::string writeExportedSample(const DrumSample& sample, const std::string& title,
+                                  const std::string& folder);
   // The engine's sequencer and master values as the chunk stores them.
   void applySequencerBlock(const ProgramChunk& chunk);
   void resetTrackSoundsInUse();

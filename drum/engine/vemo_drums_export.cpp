@@ -124,12 +124,23 @@ int VemoDrums::saveTrackSampleWav(int track, const std::string& path) {
   return writeWholeFile(path, wavFileBytes(1, rateOf(*sample), data)) ? 0 : -1;
 }
 
-std::string VemoDrums::exportSampleForChunk(int track, const std::string& folder) {
+std::string VemoDrums::exportSampleForChunk(int track, const std::string& folder,
+                                            std::vector<ExportedSample>& exported) {
   const DrumSample* sample = voices_[track].sample;
   const std::string title = fileTitle(samplePaths_[track]);
   if (sample == nullptr || title.empty()) return {};
+  for (const ExportedSample& done : exported) {
+    if (done.sample == sample) return done.storedPath;
+  }
+  const std::string stored = writeExportedSample(*sample, title, folder);
+  if (!stored.empty()) exported.push_back({sample, stored});
+  return stored;
+}
+
+std::string VemoDrums::writeExportedSample(const DrumSample& sample, const std::string& title,
+                                           const std::string& folder) {
   // The whole sample: the track's start and end points keep their meaning.
-  const std::vector<uint8_t> bytes = wavFileBytes(1, rateOf(*sample), sample->data);
+  const std::vector<uint8_t> bytes = wavFileBytes(1, rateOf(sample), sample.data);
   for (int k = 1; k <= kExportNameTries; ++k) {
     const std::string name = k == 1 ? title + ".wav" : title + "-" + std::to_string(k) + ".wav";
     const std::string stored = storedApplicationRelative(name);

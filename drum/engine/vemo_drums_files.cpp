@@ -121,6 +121,7 @@ bool VemoDrums::loadKit(const std::string& path) {
       applyTrackSound(t, record.samplePath, record.values, flagsOf(record), false);
     }
     for (int t = records; t < trackCount_; ++t) tracks_.set(t, Setting::SynthOn, 0.0f);
+    for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
   }
   std::lock_guard<std::mutex> settingsLock(settingsMutex_);
   settings_.drumKitFile = path;
@@ -139,6 +140,7 @@ void VemoDrums::resetTrackSoundsInUse() {
     }
     refreshTrack(t);
   }
+  for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
 }
 
 void VemoDrums::newKit() {

@@ -173,7 +173,14 @@ void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
   }
 }
 
-void VemoDrums::updateVoiceGains(int v) {
+void VemoDrums::updateVoiceGains(int v) { voiceGainUpdate(v, approach); }
+
+void VemoDrums::jumpVoiceGains(int v) {
+  voiceGainUpdate(v, [](float& value, float target) { value = target; });
+}
+
+template <typename Move>
+void VemoDrums::voiceGainUpdate(int v, Move approach) {
   DrumVoice& voice = voices_[v];
   const int t = v;
 

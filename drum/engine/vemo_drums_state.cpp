@@ -146,9 +146,12 @@ std::string VemoDrums::storedPathOf(int t) const {
 ProgramChunk VemoDrums::captureChunk(const std::string& sampleExportFolder) {
   ProgramChunk chunk;
   chunk.tracks.resize(static_cast<size_t>(trackCount_));
+  std::vector<ExportedSample> exported;  // samples written by this chunk
   for (int t = 0; t < trackCount_; ++t) {
     ChunkTrack& record = chunk.tracks[static_cast<size_t>(t)];
-    if (!sampleExportFolder.empty()) record.samplePath = exportSampleForChunk(t, sampleExportFolder);
+    if (!sampleExportFolder.empty()) {
+      record.samplePath = exportSampleForChunk(t, sampleExportFolder, exported);
+    }
     if (record.samplePath.empty()) record.samplePath = storedPathOf(t);
     for (int p = 0; p < kPatternCount; ++p) {
       const RandomRange range = patterns_.patternRange[t][p].load();
@@ -251,6 +254,8 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
   // hosted instrument.
   for (int t = records; t < trackCount_; ++t) tracks_.set(t, Setting::SynthOn, 0.0f);
   applySequencerBlock(chunk);
+  // A program load jumps to its gains at once.
+  for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
   // The effect slots and the hosted instrument: the effect-slot host loads
   // chunk.effects and restores chunk.instrument here; until it exists their
   // states are read (and checked) but not applied.

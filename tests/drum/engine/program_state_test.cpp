@@ -1,0 +1,267 @@
+// The program state through getChunk and setChunk: restore in a fresh
+// instance, the integer step bytes, synth off after every load, refused
+// blocks, old chunks, sample paths across machines, the sample-export
+// folder, and the state kept at close.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "drum/files/program_chunk.h"
+#include "drum/files/riff_wav_writer.h"
+#include "state_test_song.h"
+
+namespace vemo::drum {
+namespace {
+
+using testing::chunkOf;
+using testing::DrumRig;
+using testing::kAppFolder;
+using testing::restore;
+using testing::TestHost;
+
+std::vector<float> renderFromStart(DrumRig& rig, int frames) {
+  TestHost::time.samplePos = 0;
+  return rig.render(frames, 256)[0];
+}
+
+TEST(ProgramState, RestoreInAFreshInstanceRendersIdenticalAudio) {
+  DrumRig original;
+  original.build();
+  buildSong(original);
+  // Through its own chunk once, so that its equalisers are set as a load
+  // sets them; what the chunk does not carry stays as it was.
+  const std::vector<uint8_t> first = chunkOf(*original.drums);
+  ASSERT_EQ(restore(*original.drums, first), 1);
+  const std::vector<uint8_t> chunk = chunkOf(*original.drums);
+  EXPECT_EQ(chunk, first);
+
+  DrumRig fresh;
+  fresh.build();
+  testing::addSongSamples(fresh);
+  ASSERT_EQ(restore(*fresh.drums, chunk), 1);
+  EXPECT_EQ(chunkOf(*fresh.drums), chunk);  // write, read, write: the same bytes
+
+  const std::vector<float> a = renderFromStart(original, 3 * 44100);
+  const std::vector<float> b = renderFromStart(fresh, 3 * 44100);
+  ASSERT_GT(testing::firstNonZero(a), -1);
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << i;
+}
+
+TEST(ProgramState, SizeOfTheDefaultState) {
+  for (const int tracks : {12, 8}) {
+    DrumRig rig;
+    rig.store->writeDword(kSettingsKey, "ChannelNumber", static_cast<uint32_t>(tracks));
+    rig.build();
+    const std::vector<uint8_t> chunk = chunkOf(*rig.drums);
+    EXPECT_EQ(chunk.size(), 1512u + 3580u * static_cast<size_t>(tracks));
+    const std::optional<ProgramChunk> read = readProgramChunk(chunk);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->tracks.size(), static_cast<size_t>(tracks));
+    EXPECT_EQ(read->versionText, "1.50");
+  }
+}
+
+TEST(ProgramState, StepBytesKeepTheIntegerPart) {
+  DrumRig a;
+  a.build();
+  a.drums->patterns().hold[2][3][4] = 1.5f;
+  a.drums->patterns().velocity[2][3][4] = 100.7f;
+  a.drums->patterns().fill[2][3][4] = 2.9f;
+  a.drums->patterns().velocity[2][3][5] = 300.0f;  // beyond a byte: held to 127
+  DrumRig b;
+  b.build();
+  ASSERT_EQ(restore(*b.drums, chunkOf(*a.drums)), 1);
+  EXPECT_EQ(b.drums->patterns().hold[2][3][4].load(), 1.0f);
+  EXPECT_EQ(b.drums->patterns().velocity[2][3][4].load(), 100.0f);
+  EXPECT_EQ(b.drums->patterns().fill[2][3][4].load(), 2.0f);
+  EXPECT_EQ(b.drums->patterns().velocity[2][3][5].load(), 127.0f);
+}
+
+TEST(ProgramState, NoTrackHasSynthOnAfterALoad) {
+  DrumRig source;
+  source.build();
+  for (int t = 0; t < 12; ++t) source.drums->trackSettings().set(t, Setting::SynthOn, 1.0f);
+  const std::vector<uint8_t> twelve = chunkOf(*source.drums);
+  DrumRig eightTracks;
+  eightTracks.store->writeDword(kSettingsKey, "ChannelNumber", static_cast<uint32_t>(8));
+  eightTracks.build();
+  for (int t = 0; t < 8; ++t) eightTracks.drums->trackSettings().set(t, Setting::SynthOn, 1.0f);
+  const std::vector<uint8_t> eight = chunkOf(*eightTracks.drums);
+
+  for (const auto* chunk : {&twelve, &eight}) {
+    DrumRig target;
+    target.build();
+    for (int t = 0; t < 12; ++t) target.drums->trackSettings().set(t, Setting::SynthOn, 1.0f);
+    ASSERT_EQ(restore(*target.drums, *chunk), 1);
+    for (int t = 0; t < 12; ++t) EXPECT_EQ(target.drums->trackSettings().get(t, Setting::SynthOn), 0.0f) << t;
+  }
+}
+
+TEST(ProgramState, RefusedBlocksChangeNothing) {
+  DrumRig rig;
+  rig.build();
+  buildSong(rig);
+  const std::vector<uint8_t> before = chunkOf(*rig.drums);
+  DrumRig other;
+  other.build();
+  const std::vector<uint8_t> good = chunkOf(*other.drums);
+  std::vector<uint8_t> oversized = good;
+  oversized.resize(good.size() + 100);
+  std::vector<uint8_t> hostileSize = good;
+  hostileSize[64 + 12 * 3580 + 256 + 3] = 0x7F;  // first state "2 GB" long
+  std::vector<uint8_t> newer = good;
+  newer[4] = 0xC9, newer[11] = 0xC9;  // format 1481 in both copies
+  const std::vector<uint8_t> cases[] = {
+      std::vector<uint8_t>(good.begin(), good.end() - 1),
+      std::vector<uint8_t>(good.begin(), good.begin() + 100),
+      oversized, hostileSize, newer, std::vector<uint8_t>(5000, 0xFF), {1, 2, 3}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(restore(*rig.drums, cases[i]), 0);
+    EXPECT_EQ(chunkOf(*rig.drums), before);
+  }
+  EXPECT_EQ(rig.drums->setChunk(nullptr, 100, true), 0);
+}
+
+// The same 8-track state in the layout of format 1400: no track count,
+// version text at 12, records from 44.
+std::vector<uint8_t> asFormat1400(const std::vector<uint8_t>& current) {
+  std::vector<uint8_t> old(44 + current.size() - 64, 0);
+  const uint8_t format[8] = {0x78, 0x05, 0, 0, 0, 0, 0x05, 0x78};
+  std::copy(format, format + 8, old.begin() + 4);
+  old[12] = '1', old[13] = '.', old[14] = '4', old[15] = '0';
+  std::copy(current.begin() + 64, current.end(), old.begin() + 44);
+  for (int i = 0; i < 4; ++i) old[static_cast<size_t>(i)] = static_cast<uint8_t>(old.size() >> (8 * i));
+  return old;
+}
+
+TEST(ProgramState, AnOldChunkWithoutTrackCountRestoresEightTracks) {
+  DrumRig eight;
+  eight.store->writeDword(kSettingsKey, "ChannelNumber", static_cast<uint32_t>(8));
+  eight.build();
+  eight.files.files["/kit/a.wav"] = testing::waveFile(testing::drumFrames(4));
+  eight.drums->setTrackSample(7, "/kit/a.wav");
+  eight.drums->patterns().velocity[7][0][0] = 99;
+  const std::vector<uint8_t> old = asFormat1400(chunkOf(*eight.drums));
+  ASSERT_EQ(programChunkKind(old), ChunkKind::Numbered);
+
+  DrumRig twelve;
+  twelve.build();
+  twelve.files = eight.files;
+  twelve.drums->setTrackSample(8, "/kit/a.wav");
+  twelve.drums->setTrackSample(7, "/kit/a.wav");
+  twelve.drums->patterns().velocity[8][0][0] = 55;
+  twelve.files.files["/kit/a.wav"] = testing::waveFile(testing::drumFrames(4));
+  ASSERT_EQ(restore(*twelve.drums, old), 1);
+  EXPECT_EQ(twelve.drums->trackSamplePath(7), "/kit/a.wav");
+  EXPECT_EQ(twelve.drums->patterns().velocity[7][0][0].load(), 99.0f);
+  // Track 8 is no record of the old chunk: it keeps what it had.
+  EXPECT_EQ(twelve.drums->trackSamplePath(8), "/kit/a.wav");
+  EXPECT_EQ(twelve.drums->patterns().velocity[8][0][0].load(), 55.0f);
+}
+
+TEST(ProgramState, SamplePathsInsideTheApplicationFolderMoveWithIt) {
+  DrumRig a;
+  a.build();
+  testing::addSongSamples(a);
+  a.drums->setTrackSample(0, kAppFolder + "/Samples/kick.wav");
+  a.drums->setTrackSample(1, "/home/drummer/snare.wav");
+  std::vector<uint8_t> chunk = chunkOf(*a.drums);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64)), "\\Samples\\kick.wav");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580)), "/home/drummer/snare.wav");
+  // A Windows path of another machine: no such file here.
+  const std::string windows = "C:\\Program Files\\VEMO Studio\\Pulsor Drums\\hat.wav";
+  std::copy(windows.begin(), windows.end() + 1, chunk.begin() + 64 + 2 * 3580);
+
+  DrumRig b;
+  b.environment["XDG_DATA_HOME"] = "/elsewhere";
+  b.build();
+  b.files.files["/elsewhere/VEMO Studio/Pulsor Drums/Samples/kick.wav"] = testing::waveFile(testing::drumFrames(9));
+  b.files.files["/home/drummer/snare.wav"] = testing::waveFile(testing::drumFrames(2));
+  b.files.files[windows] = testing::waveFile(testing::drumFrames(5));
+  b.files.files["/kit/old.wav"] = testing::waveFile(testing::drumFrames(5));
+  b.drums->setTrackSample(2, "/kit/old.wav");
+  ASSERT_EQ(restore(*b.drums, chunk), 1);
+  EXPECT_EQ(b.drums->trackSamplePath(0), "/elsewhere/VEMO Studio/Pulsor Drums/Samples/kick.wav");
+  EXPECT_GE(b.drums->voice(0).sampleIndex, 0);
+  EXPECT_EQ(b.drums->trackSamplePath(1), "/home/drummer/snare.wav");
+  EXPECT_EQ(b.drums->trackSamplePath(2), "");
+  EXPECT_EQ(b.drums->voice(2).sampleIndex, -1);
+}
+
+class SampleExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ::testing::TempDir() + "sample-export-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
+  DrumRig rig;
+  rig.build();
+  testing::addSongSamples(rig);
+  rig.drums->setTrackSample(0, kAppFolder + "/Samples/kick.wav");
+  rig.drums->setTrackSample(1, kAppFolder + "/Samples/kick.wav");
+  rig.drums->setTrackSample(2, "/home/drummer/snare.wav");
+  rig.drums->trackSettings().set(0, Setting::SampleStart, 0.5f);
+  // A different file already named like the snare stays untouched.
+  std::ofstream(folder_ + "/snare.wav") << "not a sample";
+
+  std::vector<uint8_t> instruction(256, 0);
+  const std::string folder = folder_ + "/";
+  std::copy(folder.begin(), folder.end(), instruction.begin());
+  ASSERT_EQ(restore(*rig.drums, instruction), 1);
+  const std::vector<uint8_t> chunk = chunkOf(*rig.drums);
+  const auto pathAt = [&](int t) {
+    return std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580 * static_cast<size_t>(t)));
+  };
+  EXPECT_EQ(pathAt(0), "\\kick.wav");
+  EXPECT_EQ(pathAt(1), "\\kick.wav");  // the same sample, written once
+  EXPECT_EQ(pathAt(2), "\\snare-2.wav");
+  EXPECT_EQ(pathAt(3), "");
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  // The whole sample, so that the start and end points keep their meaning.
+  const DrumSample* kick = rig.drums->samples().at(rig.drums->voice(0).sampleIndex);
+  EXPECT_EQ(read(folder_ + "/kick.wav"), wavFileBytes(1, 44100, kick->data));
+  EXPECT_EQ(read(folder_ + "/snare.wav"), (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'm', 'p', 'l', 'e'}));
+  EXPECT_EQ(read(folder_ + "/snare-2.wav").size(), 46u + 2u * 9000u);
+
+  // Once only: the next chunk stores the paths again.
+  const std::vector<uint8_t> next = chunkOf(*rig.drums);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(next.data() + 64)), "\\Samples\\kick.wav");
+  // A relative folder is never written into.
+  std::vector<uint8_t> relative(256, 0);
+  relative[0] = 'x';
+  ASSERT_EQ(restore(*rig.drums, relative), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunkOf(*rig.drums).data() + 64)), "\\Samples\\kick.wav");
+}
+
+TEST(ProgramState, TheStateAtCloseComesBackAtTheNextConstruction) {
+  DrumRig first;
+  first.build();
+  buildSong(first);
+  const std::vector<uint8_t> chunk = chunkOf(*first.drums);
+  first.drums->close();
+  const std::optional<std::vector<uint8_t>> stored = first.store->readBinary(kDataKey, kUserPresetValue);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, chunk);
+
+  DrumRig next;
+  next.store = first.store;
+  next.files = first.files;
+  next.build();
+  EXPECT_EQ(chunkOf(*next.drums), chunk);
+  EXPECT_EQ(next.drums->trackSamplePath(1), "/home/drummer/snare.wav");
+}
+
+}  // namespace
+}  // namespace vemo::drum
