@@ -209,8 +209,7 @@ uint64_t render(const EffectIdentity& identity, const GoldenCase& c, int32_t blo
       effect.peakRight.set(0.0000101f);
     }
     gTime.samplePos = start;
-    float* inputs[2] = {const_cast<float*>(in.left.data()) + start,
-                        const_cast<float*>(in.right.data()) + start};
+    float* inputs[2] = {const_cast<float*>(in.left.data()) + start, const_cast<float*>(in.right.data()) + start};
     float* outputs[2] = {outL.data() + start, outR.data() + start};
     effect.processReplacing(inputs, outputs, block);
     hash.add(effect.peakLeft.value());
