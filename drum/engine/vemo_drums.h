@@ -134,6 +134,9 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // The contents of a pattern-set file, and of a pattern file of one pattern.
   std::string patternSetFileText() const;
   std::string patternFileText(int pattern) const;
+  // Writes them; a file that cannot be written is left as it was (false).
+  bool savePatternSet(const std::string& path) const;
+  bool savePattern(const std::string& path, int pattern) const;
 
   // Gives a track the sample file at path and loads it (loadTrackSample).
   void setTrackSample(int track, const std::string& path);

@@ -2,6 +2,7 @@
 // block, its events on their way to the voices, trigger mode, and the
 // pattern files.
 #include "drum/engine/vemo_drums.h"
+#include "drum/files/output_file.h"
 #include "drum/files/pattern_files.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_reader.h"
@@ -61,6 +62,22 @@ std::string VemoDrums::patternSetFileText() const { return writePatternSet(patte
 
 std::string VemoDrums::patternFileText(int pattern) const {
   return writePattern(patterns_, pattern);
+}
+
+namespace {
+
+bool writeText(const std::string& path, const std::string& text) {
+  return writeWholeFile(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace
+
+bool VemoDrums::savePatternSet(const std::string& path) const {
+  return writeText(path, patternSetFileText());
+}
+
+bool VemoDrums::savePattern(const std::string& path, int pattern) const {
+  return validPattern(pattern) && writeText(path, patternFileText(pattern));
 }
 
 }  // namespace vemo::drum

@@ -3,8 +3,13 @@
 // the Pattern Random parameter, the companion host and pattern files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../engine/drum_test_rig.h"
@@ -176,6 +181,28 @@ TEST(SequencerInEngine, PatternFilesGoThroughTheFileServiceAndKeepTheirTracks) {
   EXPECT_EQ(reader.drums->patterns().velocity[0][9][6].load(), 99.0f);
   EXPECT_EQ(reader.drums->patterns().inChain[9].load(), 0);
   EXPECT_FALSE(reader.drums->loadPattern("/patterns/one.pat", 16));
+}
+
+TEST(SequencerInEngine, PatternFilesAreSavedWhole) {
+  DrumRig rig;
+  rig.build();
+  rig.drums->patterns().velocity[2][5][7] = 88.0f;
+  const std::string folder = ::testing::TempDir() + "pattern-save-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  const std::string set = folder + "/set.ptn";
+  const std::string one = folder + "/one.pat";
+  ASSERT_TRUE(rig.drums->savePatternSet(set));
+  ASSERT_TRUE(rig.drums->savePattern(one, 5));
+  EXPECT_FALSE(rig.drums->savePattern(folder + "/none.pat", 16));
+  EXPECT_FALSE(rig.drums->savePatternSet(folder + "/missing-folder/set.ptn"));
+  const auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents(set), rig.drums->patternSetFileText());
+  EXPECT_EQ(contents(one), rig.drums->patternFileText(5));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/none.pat"));
+  std::filesystem::remove_all(folder);
 }
 
 // The editor and the file readers write the store while the render reads it,
