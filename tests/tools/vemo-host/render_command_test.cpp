@@ -1,6 +1,7 @@
 // vemo-host render with the test synth, whose outputs show on which sample
 // each note and each beat of the transport arrived (tests/plugins/test-synth).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -38,9 +39,11 @@ std::vector<size_t> rises(const std::vector<float>& channel) {
 class RenderCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = testing::TempDir() + "vemo-host-render/";
+    // Per process: the test runner may run the cases in parallel processes.
+    folder = testing::TempDir() + "vemo-host-render-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(folder);
   }
+  void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string writeMidi(const std::string& name, const smf::Bytes& bytes) {
     const std::string path = folder + name;

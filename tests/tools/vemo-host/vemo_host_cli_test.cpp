@@ -1,6 +1,7 @@
 // vemo-host as a user runs it: exit codes and messages for every kind of bad
 // input, and an effect run over a WAV file end to end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ using vemo_host_test::run;
 class VemoHostCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = testing::TempDir() + "vemo-host-cli/";
+    // Per process: the test runner may run the cases in parallel processes.
+    folder = testing::TempDir() + "vemo-host-cli-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(folder);
     wavio::WavAudio audio;
     audio.sampleRate = 48000;
@@ -32,6 +34,7 @@ class VemoHostCli : public ::testing::Test {
     std::ofstream(folder + "junk.wav") << "RIFF but not really";
     std::ofstream(folder + "text.so") << "not a library";
   }
+  void TearDown() override { std::filesystem::remove_all(folder); }
   std::string folder;
 };
 
