@@ -107,7 +107,7 @@ void VemoDrums::restoreOrLoadProgram() {
         services_.settings->readBinary(kDataKey, kUserPresetValue);
     if (preset && !preset->empty()) {
       presetStored = true;
-      setChunk(preset->data(), static_cast<int32_t>(preset->size()), true);
+      restoreState(*preset);
     }
   }
   // A stored state that the chunk reader refuses leaves the defaults, except

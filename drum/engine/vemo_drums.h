@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,10 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   void allNotesOff();
 
   // Program state (vemo_drums_state.cpp, vemo_drums_files.cpp).
+  // A program chunk only (never the folder instruction: a stored state or a
+  // program file must not choose where files are written); false, and
+  // nothing changed, when it is refused.
+  bool restoreState(std::span<const uint8_t> block);
   // The state as a chunk; with a sample-export folder the tracks' samples
   // are written there and stored by their file names.
   ProgramChunk captureChunk(const std::string& sampleExportFolder);

@@ -68,13 +68,9 @@ bool VemoDrums::loadProgramFile(const std::string& path) {
     os::showMessage(kMessageTitle, programFileRefusalText(path));
     return false;
   }
-  if (chunk->size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
-  // The chunk is read into a copy first: setChunk refuses a damaged one
-  // without touching the state.
-  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
-  if (setChunk(const_cast<uint8_t*>(chunk->data()), static_cast<int32_t>(chunk->size()), true) != 1) {
-    return false;
-  }
+  // The chunk is read into a copy first: a damaged one is refused without
+  // touching the state.
+  if (!restoreState(*chunk)) return false;
   std::lock_guard<std::mutex> settingsLock(settingsMutex_);
   settings_.programFile = path;
   return true;

@@ -127,10 +127,15 @@ int32_t VemoDrums::setChunk(void* data, int32_t byteSize, bool /*isPreset*/) {
     sampleExportFolder_ = !folder.empty() && folder.front() == '/' ? folder : std::string();
     return 1;
   }
+  return restoreState(block) ? 1 : 0;
+}
+
+bool VemoDrums::restoreState(std::span<const uint8_t> block) {
   const std::optional<ProgramChunk> chunk = readProgramChunk(block);
-  if (!chunk) return 0;
+  if (!chunk) return false;
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   applyChunk(*chunk);
-  return 1;
+  return true;
 }
 
 std::array<float, kChunkTrackValues> VemoDrums::trackValues(int t) const {

@@ -129,7 +129,8 @@ std::string_view versionOf(std::span<const uint8_t> block, const Layout& layout)
 
 // Fills in the record and tail shape once the version text is known.
 void completeLayout(Layout& layout, std::string_view version) {
-  layout.knobTune = version == kKnobTuneVersion;
+  // Version 1.22 is older than the current layout, which may carry any text.
+  layout.knobTune = layout.kind != ChunkKind::Current && version == kKnobTuneVersion;
   if (layout.compact()) {
     layout.ranges = false;
     layout.holdAndFill = false;

@@ -86,8 +86,14 @@ TEST_F(ProgramFiles, AFileThatFailsTheHeaderCheckShowsTheMessageAndChangesNothin
   EXPECT_FALSE(rig.drums->loadProgramFile("/p/other.fxp"));
   EXPECT_EQ(catcher.messages, (std::vector<std::string>{"VEMO|No Compatible File !\r\n/p/missing.fxp",
                                                         "VEMO|No Compatible File !\r\n/p/other.fxp"}));
-  // A good header around a chunk the state reader refuses: refused as well.
+  // A good header around a chunk the state reader refuses: refused as well,
+  // and so is a chunk of 256 bytes, which a file must not use to name a
+  // folder for the next chunk's sample export.
   EXPECT_FALSE(rig.drums->loadProgramFile("/p/damaged.fxp"));
+  std::vector<uint8_t> folder(256, 0);
+  folder[0] = '/';
+  rig.files.files["/p/folder.fxp"] = writeProgramFile(folder, 1, "x");
+  EXPECT_FALSE(rig.drums->loadProgramFile("/p/folder.fxp"));
   EXPECT_EQ(chunkOf(*rig.drums), before);
 }
 

@@ -117,6 +117,12 @@ TEST(ProgramChunk, WriteReadWriteGivesTheSameBytes) {
     EXPECT_EQ(*read, chunk);
     EXPECT_EQ(writeProgramChunk(*read), first);
   }
+  // The current layout keeps its values whatever version text it carries.
+  ProgramChunk renamed = variedChunk(8);
+  renamed.versionText = "1.22";
+  const std::optional<ProgramChunk> read = readProgramChunk(writeProgramChunk(renamed));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, renamed);
 }
 
 TEST(ProgramChunk, PathsThatDoNotFitTheirFieldAreWrittenEmpty) {
