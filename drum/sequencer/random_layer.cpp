@@ -42,7 +42,8 @@ void generateRandomLayer(PatternStore& store, const TrackRandomRanges& trackRang
   const int length = store.lengthOf(pattern);
   // More notes than steps could never all find a place.
   const float wanted = std::isfinite(density) ? static_cast<float>(length) * density : 0.0f;
-  const int count = wanted >= 1.0f ? static_cast<int>(std::min(wanted, static_cast<float>(length))) : 0;
+  const int count =
+      wanted >= 1.0f ? static_cast<int>(std::min(wanted, static_cast<float>(length))) : 0;
   const int maximumFill = maximumFillOf(store.activeRange(track, trackRanges).maximumFill);
 
   for (int n = 0; n < count; ++n) {

@@ -77,12 +77,13 @@ TEST(SequencerInEngine, TheSameSongRendersIdenticallyAtEveryBlockSize) {
     const std::vector<std::vector<float>> out = rig.render(kFrames, block);
     if (reference.empty()) {
       reference = out[0];
-      ASSERT_GT(std::count_if(reference.begin(), reference.end(), [](float v) { return v != 0.0f; }),
-                kFrames / 5);  // the song plays
+      const auto sounding = [](float v) { return v != 0.0f; };
+      ASSERT_GT(std::count_if(reference.begin(), reference.end(), sounding), kFrames / 5);
       continue;
     }
     for (int i = 0; i < kFrames; ++i) {
-      ASSERT_EQ(out[0][static_cast<size_t>(i)], reference[static_cast<size_t>(i)]) << "sample " << i;
+      const size_t at = static_cast<size_t>(i);
+      ASSERT_EQ(out[0][at], reference[at]) << "sample " << i;
     }
   }
 }

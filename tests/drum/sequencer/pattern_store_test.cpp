@@ -12,7 +12,8 @@ namespace {
 class PatternStoreTest : public ::testing::Test {
  protected:
   PatternStore& store() { return *store_; }
-  void note(int track, int pattern, int step, float velocity, float hold = 0.0f, float fill = 0.0f) {
+  void note(int track, int pattern, int step, float velocity, float hold = 0.0f,
+            float fill = 0.0f) {
     store().velocity[track][pattern][step] = velocity;
     store().hold[track][pattern][step] = hold;
     store().fill[track][pattern][step] = fill;
@@ -191,7 +192,9 @@ TEST_F(PatternStoreTest, CopyStepsKeepsWithinThePattern) {
 
 TEST_F(PatternStoreTest, RotationTurnsTheStepsWithinThePatternLength) {
   store().length[0] = 4;
-  for (int s = 0; s < 6; ++s) note(0, 0, s, static_cast<float>(s + 1), 0.5f * s, static_cast<float>(s));
+  for (int s = 0; s < 6; ++s) {
+    note(0, 0, s, static_cast<float>(s + 1), 0.5f * static_cast<float>(s), static_cast<float>(s));
+  }
   rotateLeft(store());
   EXPECT_EQ(velocities(0, 0, 6), (std::vector<float>{2, 3, 4, 1, 5, 6}));
   EXPECT_EQ(store().hold[0][0][3].load(), 0.0f);
