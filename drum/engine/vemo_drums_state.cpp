@@ -56,7 +56,9 @@ bool isRandomValue(int index) {
 }
 
 // A value as the engine takes it from a file: what is no number becomes
-// the default, and the knob values that set gains stay within their knob.
+// the default, and the values that scale the sound stay within the range of
+// their controls (gains, equaliser switches and bands: frequency and Q
+// 0..1, gain -1..1), so a damaged file cannot make the output overflow.
 float loadedValue(int index, float value) {
   if (!std::isfinite(value)) return defaultTrackValue(index);
   switch (index) {
@@ -65,10 +67,17 @@ float loadedValue(int index, float value) {
     case kValueSend1:
     case kValueSend2:
     case kValueLevelVelocity:
+    case kValueEqOnSample:
+    case kValueEqOnSynth:
       return std::clamp(value, 0.0f, 1.0f);
     default:
-      return value;
+      break;
   }
+  if (index >= kValueEqFirstBand && index < kValueSynthSampleMix) {
+    const bool gain = (index - kValueEqFirstBand) % kValuesPerEqBand == 2;
+    return std::clamp(value, gain ? -1.0f : 0.0f, 1.0f);
+  }
+  return value;
 }
 
 // A stored byte: the integer part of the value, held to a signed byte.

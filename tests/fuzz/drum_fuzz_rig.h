@@ -73,6 +73,7 @@ struct Rig {
       return std::nullopt;
     });
     drums = std::make_unique<drum::VemoDrums>(&Host::callback, std::move(services), drum::OutputMode::Stereo);
+    last = chunk();
   }
 
   // One block; traps on output that is no number.
@@ -97,6 +98,7 @@ struct Rig {
   InstantClock clock;
   MemoryFiles files;
   std::unique_ptr<drum::VemoDrums> drums;
+  std::vector<uint8_t> last;  // the state's chunk after the last change
 };
 
 inline Rig& rig() {
@@ -104,11 +106,19 @@ inline Rig& rig() {
   return instance;
 }
 
-// The state as a chunk, read back into the instance, gives the same chunk.
+// After a change: the state as a chunk, read back into the instance, gives
+// the same chunk; it is kept as the instance's last known state.
 inline void checkStateIsStable(Rig& r) {
   std::vector<uint8_t> first = r.chunk();
   if (r.drums->setChunk(first.data(), static_cast<int32_t>(first.size()), true) != 1) __builtin_trap();
-  if (r.chunk() != first) __builtin_trap();
+  r.last = r.chunk();
+  if (r.last != first) __builtin_trap();
+}
+
+// After a refusal: the state is the last known one.
+inline void checkStateIsUnchanged(Rig& r) {
+  if (r.last.empty()) r.last = r.chunk();
+  if (r.chunk() != r.last) __builtin_trap();
 }
 
 }  // namespace drum_fuzz

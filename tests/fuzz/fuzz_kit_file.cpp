@@ -21,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   drum_fuzz::Rig& r = drum_fuzz::rig();
   r.files.files["/kits/fuzz.drs"] = bytes;
-  const std::vector<uint8_t> before = r.chunk();
   const bool loaded = r.drums->loadKit("/kits/fuzz.drs");
   if (loaded != kit.has_value()) __builtin_trap();
-  if (!loaded && r.chunk() != before) __builtin_trap();
   for (int t = 0; t < r.drums->trackCount(); ++t) {
     if (r.drums->trackSettings().get(t, Setting::SynthOn) != 0.0f && loaded) __builtin_trap();
   }
   r.render();
-  checkStateIsStable(r);
+  if (loaded) {
+    checkStateIsStable(r);
+  } else {
+    checkStateIsUnchanged(r);
+  }
   return 0;
 }

@@ -23,12 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // something to do with random folders of this machine.
   if (bytes.size() == 256) return 0;
   drum_fuzz::Rig& r = drum_fuzz::rig();
-  const std::vector<uint8_t> before = r.chunk();
   const int32_t taken = r.drums->setChunk(bytes.data(), static_cast<int32_t>(bytes.size()), true);
   // A refused block changes nothing; a taken one is one the reader reads.
-  if (taken == 0 && r.chunk() != before) __builtin_trap();
   if ((taken == 1) != chunk.has_value()) __builtin_trap();
   r.render();
-  checkStateIsStable(r);
+  if (taken == 1) {
+    checkStateIsStable(r);
+  } else {
+    checkStateIsUnchanged(r);
+  }
   return 0;
 }

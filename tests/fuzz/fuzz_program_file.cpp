@@ -19,10 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   drum_fuzz::Rig& r = drum_fuzz::rig();
   r.files.files["/programs/fuzz.fxp"] = bytes;
-  const std::vector<uint8_t> before = r.chunk();
   const bool loaded = r.drums->loadProgramFile("/programs/fuzz.fxp");
-  if (!loaded && r.chunk() != before) __builtin_trap();
   if (loaded && (!chunk || !readProgramChunk(*chunk))) __builtin_trap();
   r.render();
+  if (loaded) {
+    r.last = r.chunk();
+  } else {
+    checkStateIsUnchanged(r);
+  }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,6 +125,37 @@ TEST(ProgramState, RefusedBlocksChangeNothing) {
     EXPECT_EQ(chunkOf(*rig.drums), before);
   }
   EXPECT_EQ(rig.drums->setChunk(nullptr, 100, true), 0);
+}
+
+TEST(ProgramState, ValuesBeyondTheirControlsAreHeldToThem) {
+  DrumRig rig;
+  rig.build();
+  rig.files.files["/kit/a.wav"] = testing::waveFile(testing::drumFrames(6, 40000));
+  rig.drums->setTrackSample(0, "/kit/a.wav");
+  rig.drums->patterns().velocity[0][0][0] = 127;
+  std::optional<ProgramChunk> chunk = readProgramChunk(chunkOf(*rig.drums));
+  ASSERT_TRUE(chunk.has_value());
+  auto& values = chunk->tracks[0].values;
+  values[kValueLevel] = 1e30f;
+  values[kValueEqOnSample] = 3e32f;
+  values[kValueEqOnSynth] = -5.0f;
+  values[kValueEqFirstBand + 2] = 50.0f;  // band 0 gain
+  values[kValueEqFirstBand + 4] = -9.0f;  // band 1 Q
+  values[kValueTune] = std::nanf("");
+  chunk->master[kMasterEqFirstBand + 8] = -1e9f;
+  ASSERT_EQ(restore(*rig.drums, writeProgramChunk(*chunk)), 1);
+  const TrackSettings& s = rig.drums->trackSettings();
+  EXPECT_EQ(s.get(0, Setting::Level), 1.0f);
+  EXPECT_EQ(s.eqOnSample[0].load(), 1.0f);
+  EXPECT_EQ(s.eqOnSynth[0].load(), 0.0f);
+  EXPECT_EQ(s.eq[0].gain[0].load(), 1.0f);
+  EXPECT_EQ(s.eq[0].q[1].load(), 0.0f);
+  EXPECT_EQ(s.get(0, Setting::Tune), 0.0f);
+  EXPECT_EQ(rig.drums->masterEqSettings().gain[2].load(), -1.0f);
+  TestHost::time.samplePos = 0;
+  const std::vector<std::vector<float>> out = rig.render(20000);
+  ASSERT_GT(testing::firstNonZero(out[0]), -1);
+  for (float x : out[0]) ASSERT_TRUE(std::isfinite(x));
 }
 
 // The same 8-track state in the layout of format 1400: no track count,
