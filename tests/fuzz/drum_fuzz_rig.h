@@ -76,7 +76,8 @@ struct Rig {
     last = chunk();
   }
 
-  // One block; traps on output that is no number.
+  // One block; traps on output that is no number. Playing moves the state
+  // on (a chain advances the selected pattern): it is then the last known.
   void render() {
     float left[128], right[128];
     float* outputs[2] = {left, right};
@@ -85,6 +86,7 @@ struct Rig {
     for (int i = 0; i < 128; ++i) {
       if (!std::isfinite(left[i]) || !std::isfinite(right[i])) __builtin_trap();
     }
+    last = chunk();
   }
 
   std::vector<uint8_t> chunk() {
@@ -117,7 +119,6 @@ inline void checkStateIsStable(Rig& r) {
 
 // After a refusal: the state is the last known one.
 inline void checkStateIsUnchanged(Rig& r) {
-  if (r.last.empty()) r.last = r.chunk();
   if (r.chunk() != r.last) __builtin_trap();
 }
 

@@ -26,11 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int t = 0; t < r.drums->trackCount(); ++t) {
     if (r.drums->trackSettings().get(t, Setting::SynthOn) != 0.0f && loaded) __builtin_trap();
   }
+  if (!loaded) checkStateIsUnchanged(r);
   r.render();
-  if (loaded) {
-    checkStateIsStable(r);
-  } else {
-    checkStateIsUnchanged(r);
-  }
+  if (loaded) checkStateIsStable(r);
   return 0;
 }

@@ -26,11 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t taken = r.drums->setChunk(bytes.data(), static_cast<int32_t>(bytes.size()), true);
   // A refused block changes nothing; a taken one is one the reader reads.
   if ((taken == 1) != chunk.has_value()) __builtin_trap();
+  if (taken != 1) checkStateIsUnchanged(r);
   r.render();
-  if (taken == 1) {
-    checkStateIsStable(r);
-  } else {
-    checkStateIsUnchanged(r);
-  }
+  if (taken == 1) checkStateIsStable(r);
   return 0;
 }

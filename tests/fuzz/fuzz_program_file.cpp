@@ -21,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.files.files["/programs/fuzz.fxp"] = bytes;
   const bool loaded = r.drums->loadProgramFile("/programs/fuzz.fxp");
   if (loaded && (!chunk || !readProgramChunk(*chunk))) __builtin_trap();
+  if (!loaded) checkStateIsUnchanged(r);
   r.render();
-  if (loaded) {
-    r.last = r.chunk();
-  } else {
-    checkStateIsUnchanged(r);
-  }
   return 0;
 }
