@@ -20,9 +20,9 @@ namespace {
 constexpr int32_t kEffectVersion = 1;
 
 // A stored value as the effect can use it: finite and within its range.
-float sanitised(const ParameterSpec& spec, float stored) {
-  if (!std::isfinite(stored)) return spec.defaultValue;
-  const float highest = spec.isStepIndex ? std::floor(spec.step.scale) : 1.0f;
+float sanitised(const ParameterSpec& parameter, float stored) {
+  if (!std::isfinite(stored)) return parameter.defaultValue;
+  const float highest = parameter.isStepIndex ? std::floor(parameter.step.scale) : 1.0f;
   return stored < 0.0f ? 0.0f : (stored > highest ? highest : stored);
 }
 
@@ -73,14 +73,14 @@ void VemoEffect::storeValue(int index, float stored) {
 
 void VemoEffect::setParameter(int32_t index, float value) {
   if (index < 0 || index >= parameterCount()) return;
-  const ParameterSpec& spec = identity_.parameters[index];
-  storeValue(index, spec.isStepIndex ? std::trunc(value * spec.step.scale) : value);
+  const ParameterSpec& parameter = identity_.parameters[index];
+  storeValue(index, parameter.isStepIndex ? std::trunc(value * parameter.step.scale) : value);
 }
 
 float VemoEffect::getParameter(int32_t index) {
   if (index < 0 || index >= parameterCount()) return 0.0f;
-  const ParameterSpec& spec = identity_.parameters[index];
-  return spec.isStepIndex ? live_[index] / spec.step.divisor : live_[index];
+  const ParameterSpec& parameter = identity_.parameters[index];
+  return parameter.isStepIndex ? live_[index] / parameter.step.divisor : live_[index];
 }
 
 void VemoEffect::getParameterName(int32_t index, char* text) {
