@@ -347,7 +347,7 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // replace the whole state (chunks, program and kit files, the export) from
   // running at once on the user-interface and timer threads; the render
   // never takes it.
-  std::recursive_mutex stateMutex_;
+  mutable std::recursive_mutex stateMutex_;
   std::vector<uint8_t> chunkBuffer_;   // handed out by getChunk
   std::string sampleExportFolder_;     // set by a 256-byte setChunk
   std::atomic<bool> exportRunning_{false};

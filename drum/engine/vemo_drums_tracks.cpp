@@ -86,6 +86,8 @@ void VemoDrums::refreshTrack(int t) {
 
 void VemoDrums::setTrackSample(int track, const std::string& path) {
   if (track < 0 || track >= kMaxTracks) return;
+  // Not while the program timer loads a program into the same sample list.
+  std::lock_guard<std::recursive_mutex> state(stateMutex_);
   DrumVoice& voice = voices_[track];
   voice.loading = true;
   EditLockScope lock(editLock_);
@@ -96,11 +98,13 @@ void VemoDrums::setTrackSample(int track, const std::string& path) {
 
 std::string VemoDrums::trackSamplePath(int track) const {
   if (track < 0 || track >= kMaxTracks) return {};
+  std::lock_guard<std::recursive_mutex> state(stateMutex_);
   return samplePaths_[track];
 }
 
 void VemoDrums::loadTrackSample(int track) {
   if (track < 0 || track >= kMaxTracks) return;
+  std::lock_guard<std::recursive_mutex> state(stateMutex_);
   DrumVoice& voice = voices_[track];
   voice.loading = true;
   {
