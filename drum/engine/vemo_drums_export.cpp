@@ -1,6 +1,7 @@
 // The offline audio export and the track samples written as WAV files.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 // and the program timer load through.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "common/path.h"
 #include "drum/engine/program_file_reader.h"
@@ -11,7 +10,6 @@
 #include "drum/files/kit_file.h"
 #include "drum/files/output_file.h"
 #include "drum/files/program_file.h"
-#include "drum/files/program_paths.h"
 #include "platform/os/file_reader.h"
 #include "platform/os/message_box.h"
 
