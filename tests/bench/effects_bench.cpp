@@ -111,6 +111,12 @@ const Case kCases[] = {
     // Full drive into a resonant band-pass, half wet.
     {"VemoOverdrive", 0, "hard band-pass",
      {{0, 1.0f}, {1, 0.5f}, {2, 0.6f}, {3, 0.9f}, {4, 0.3f}, {5, 0.7f}}},
+    {"VemoReverb", 3, "GrandHall", {}},
+    {"VemoReverb", 3, "GrandHall, blocks of 64", {}, 64},
+    {"VemoDelay", 6, "Long Ping-Pong", {}},
+    {"VemoDelay", 6, "Long Ping-Pong, blocks of 64", {}, 64},
+    // Synced, ping-pong, filtered echoes.
+    {"VemoDelay", 7, "Step HI Cut, ping-pong", {{4, 1.0f}}},
 };
 
 const bool registered = [] {
