@@ -1,8 +1,11 @@
-// Real-time factor of each effect as a host runs it: stereo, 44.1 kHz,
-// blocks of 512 (and one case at 64), one program light and one heavy,
-// signal and silence. The counter "rt" is seconds of audio per second of CPU.
+// Real-time factor of each effect as a host runs it: stereo, 44.1 kHz
+// (and 192 kHz where a case says so), blocks of 512 (and one case at 64),
+// one program light and one heavy, signal and silence. The counter "rt" is
+// seconds of audio per second of CPU.
 // VEMO_BENCH_PLUGIN_DIR=<folder> loads the effects from another build, so
-// two builds can be compared with one binary.
+// two builds can be compared with one binary. An effect named by an
+// absolute path is another maker's plug-in, run beside ours for comparison
+// (skipped when it is not installed).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,13 +19,12 @@
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;
 constexpr size_t kSignalLength = 512 * 64;  // a whole number of blocks of every size here
 
 class BenchHost : public vst::HostContext {
  public:
-  BenchHost() {
-    time_.sampleRate = kSampleRate;
+  explicit BenchHost(double sampleRate) : sampleRate_(sampleRate) {
+    time_.sampleRate = sampleRate;
     time_.tempo = 120.0;
     time_.timeSigNumerator = 4;
     time_.timeSigDenominator = 4;
@@ -36,10 +38,11 @@ class BenchHost : public vst::HostContext {
   }
   void advance(int frames) {
     time_.samplePos += frames;
-    time_.ppqPos = time_.samplePos / kSampleRate * time_.tempo / 60.0;
+    time_.ppqPos = time_.samplePos / sampleRate_ * time_.tempo / 60.0;
   }
 
  private:
+  double sampleRate_;
   vst::VstTimeInfo time_{};
 };
 
@@ -56,13 +59,17 @@ struct Case {
   const char* label;
   std::vector<Setting> settings;  // host values set after the program
   int block = 512;
+  double sampleRate = 44100.0;
 };
 
 void runEffect(benchmark::State& state, const Case& c, Input input) {
   const char* folder = std::getenv("VEMO_BENCH_PLUGIN_DIR");
-  const std::string path = std::string(folder != nullptr ? folder : VEMO_PLUGIN_DIR) + "/" + c.effect + ".so";
+  const std::string path = c.effect[0] == '/' ? std::string(c.effect)
+                                              : std::string(folder != nullptr ? folder : VEMO_PLUGIN_DIR) + "/" +
+                                                    c.effect + ".so";
   const int block = c.block;
-  BenchHost host;
+  const double sampleRate = c.sampleRate;
+  BenchHost host(sampleRate);
   vst::LoadResult loaded = vst::HostedPlugin::load(path, host);
   if (!loaded.plugin) {
     state.SkipWithError(loaded.message.c_str());
@@ -70,7 +77,7 @@ void runEffect(benchmark::State& state, const Case& c, Input input) {
   }
   vst::HostedPlugin& plugin = *loaded.plugin;
   plugin.open();
-  plugin.setSampleRate(static_cast<float>(kSampleRate));
+  plugin.setSampleRate(static_cast<float>(sampleRate));
   plugin.setBlockSize(block);
   plugin.setProgram(c.program);
   for (const Setting& setting : c.settings) plugin.setParameter(setting.index, setting.value);
@@ -84,7 +91,7 @@ void runEffect(benchmark::State& state, const Case& c, Input input) {
     seed = seed * 1664525u + 1013904223u;
     const float noise = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
     const float envelope = std::exp(-static_cast<float>(i % 11025) / 2000.0f);
-    const float sine = 0.3f * std::sin(2.0f * 3.14159265f * 55.0f * static_cast<float>(i) / 44100.0f);
+    const float sine = 0.3f * std::sin(2.0f * 3.14159265f * 55.0f * static_cast<float>(i / sampleRate));
     left[i] = input == kSignal ? 0.5f * noise * envelope + sine : 0.0f;
     right[i] = input == kSignal ? 0.5f * noise * envelope - sine : 0.0f;
   }
@@ -98,7 +105,7 @@ void runEffect(benchmark::State& state, const Case& c, Input input) {
     benchmark::DoNotOptimize(outL.data());
     offset = (offset + block) % left.size();
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * block / kSampleRate,
+  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * block / sampleRate,
                                             benchmark::Counter::kIsRate);
 }
 
@@ -117,12 +124,26 @@ const Case kCases[] = {
     {"VemoDelay", 6, "Long Ping-Pong, blocks of 64", {}, 64},
     // Synced, ping-pong, filtered echoes.
     {"VemoDelay", 7, "Step HI Cut, ping-pong", {{4, 1.0f}}},
+    // The flanger and the chorus beside the swept-delay peers, at 44.1 and
+    // 192 kHz: the flanger's "Large" (feedback), the chorus's "Rain" (the
+    // longest factory delay), the peers' defaults (a chorus; a phaser).
+    {"VemoFlanger", 1, "Large", {}},
+    {"VemoFlanger", 1, "Large, 192 kHz", {}, 512, 192000.0},
+    {"VemoChorus", 4, "Rain", {}},
+    {"VemoChorus", 4, "Rain, 192 kHz", {}, 512, 192000.0},
+    {"/usr/lib/vst/ZynChorus.so", 0, "default", {}},
+    {"/usr/lib/vst/ZynChorus.so", 0, "default, 192 kHz", {}, 512, 192000.0},
+    {"/usr/lib/vst/ZynChorus.so", 0, "flange mode", {{8, 1.0f}}},
+    {"/usr/lib/vst/ZynChorus.so", 0, "flange mode, 192 kHz", {{8, 1.0f}}, 512, 192000.0},
+    {"/usr/lib/vst/ZynPhaser.so", 0, "default", {}},
+    {"/usr/lib/vst/ZynPhaser.so", 0, "default, 192 kHz", {}, 512, 192000.0},
 };
 
 const bool registered = [] {
   for (const Case& c : kCases) {
     for (Input input : {kSignal, kSilence}) {
-      const std::string name = std::string(c.effect) + "/program " + std::to_string(c.program) + " " +
+      const std::string effect = std::filesystem::path(c.effect).stem().string();
+      const std::string name = effect + "/program " + std::to_string(c.program) + " " +
                                c.label + (input == kSignal ? "/signal" : "/silence");
       benchmark::RegisterBenchmark(name.c_str(), [&c, input](benchmark::State& state) {
         runEffect(state, c, input);

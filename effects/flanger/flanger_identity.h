@@ -1,0 +1,10 @@
+// Who VemoFlanger is to hosts and to the frame.
+#pragma once
+
+#include "effects/frame/effect_identity.h"
+
+namespace vemo::effects {
+
+extern const EffectIdentity kFlangerIdentity;
+
+}  // namespace vemo::effects
