@@ -29,6 +29,19 @@ struct ParameterSpec {
   DisplayFunction display;
   bool isStepIndex = false;
   StepIndexForm step{};
+  // Declared for the host but without meaning: no name, getParameter answers
+  // 0 and setParameter ignores it. Records and chunks still carry its value.
+  bool inert = false;
+};
+
+// Chunks that carry a format version in front of the values: the version as
+// a float in a program chunk, as the first byte of a 4-byte header in a bank
+// chunk. Such an effect still reads the unversioned form; upgrade turns the
+// values of one unversioned record (parameter-index order) into the current
+// meaning, in place.
+struct ChunkVersion {
+  int version = 0;  // 0: chunks without a version
+  void (*upgrade)(float* values) = nullptr;
 };
 
 struct EffectIdentity {
@@ -40,6 +53,7 @@ struct EffectIdentity {
   const char* freshProgramName;
   bool receivesMidi;            // program changes by MIDI
   std::span<const ParameterSpec> parameters;
+  ChunkVersion chunkVersion{};
 };
 
 }  // namespace vemo::effects

@@ -9,6 +9,12 @@
 //   void beginBlock(vst::AudioEffectX& host, int32_t frames);  // before the sample loop
 //   void beforeSample(int32_t i);         // work in front of the skeleton's steps
 //
+// optionally endBlock() (after the sample loop: publish what the editor
+// reads) and
+//
+//   int32_t latencySamples() const;       // output delay for the live values and
+//                                         // rate (the host's initial delay)
+//
 // and its signal path in one of two forms. Either per sample:
 //
 //   void process(float inL, float inR, float& outL, float& outR);
@@ -99,6 +105,7 @@ class EffectPlugin : public VemoEffect {
   // ones up to the next due step as one run.
   void processReplacing(float** inputs, float** outputs, int32_t frames) override {
     ScopedFlushDenormals flushDenormals;
+    setRendering(true);
     dsp_.beginBlock(*this, frames);
     const float* inL = inputs[0];
     const float* inR = inputs[1];
@@ -134,12 +141,21 @@ class EffectPlugin : public VemoEffect {
     }
     peakLeft.set(sink.peaks[0]);
     peakRight.set(sink.peaks[1]);
+    if constexpr (requires { dsp_.endBlock(); }) dsp_.endBlock();
+    setRendering(false);
   }
 
  protected:
   void updateTargets() override { dsp_.updateTargets(); }
   void parameterChanged(int index) override { dsp_.parameterChanged(index); }
   void sampleRateChanged() override { dsp_.sampleRateChanged(); }
+  int32_t latencySamples() const override {
+    if constexpr (requires { dsp_.latencySamples(); }) {
+      return dsp_.latencySamples();
+    } else {
+      return 0;
+    }
+  }
 
  private:
   int32_t nextBeforeSample(int32_t i) const {

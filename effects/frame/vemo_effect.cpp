@@ -58,10 +58,31 @@ void VemoEffect::finishConstruction(os::SettingsStore* settings) {
   if (settings != nullptr) loadUserBank(*settings);
   curProgram = -1;  // so that program 0 is put in force whatever came before
   setProgram(0);
+  constructed_ = true;  // the host reads the initial delay once we are built
+}
+
+void VemoEffect::refreshLatency() {
+  const int32_t samples = latencySamples();
+  if (samples == cEffect.initialDelay) return;
+  setInitialDelay(samples);
+  if (!constructed_) return;
+  if (rendering_.load(std::memory_order_relaxed)) {
+    latencyNoticePending_.store(true, std::memory_order_relaxed);
+  } else {
+    ioChanged();
+  }
+}
+
+intptr_t VemoEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  if (opcode != vst::effProcessEvents && !rendering_.load(std::memory_order_relaxed) &&
+      latencyNoticePending_.exchange(false, std::memory_order_relaxed)) {
+    ioChanged();
+  }
+  return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
 size_t VemoEffect::bankChunkSize() const {
-  return static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + programChunkSize());
+  return versionSize() + static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
 }
 
 void VemoEffect::storeValue(int index, float stored) {
@@ -69,17 +90,20 @@ void VemoEffect::storeValue(int index, float stored) {
   programs_[curProgram].values[index] = stored;
   live_.set(index, stored);
   parameterChanged(index);
+  refreshLatency();
 }
 
 void VemoEffect::setParameter(int32_t index, float value) {
   if (index < 0 || index >= parameterCount()) return;
   const ParameterSpec& parameter = identity_.parameters[index];
+  if (parameter.inert) return;
   storeValue(index, parameter.isStepIndex ? std::trunc(value * parameter.step.scale) : value);
 }
 
 float VemoEffect::getParameter(int32_t index) {
   if (index < 0 || index >= parameterCount()) return 0.0f;
   const ParameterSpec& parameter = identity_.parameters[index];
+  if (parameter.inert) return 0.0f;
   return parameter.isStepIndex ? live_[index] / parameter.step.divisor : live_[index];
 }
 
@@ -102,6 +126,7 @@ void VemoEffect::setProgram(int32_t program) {
   curProgram = program;
   for (int i = 0; i < parameterCount(); ++i) live_.set(i, programs_[program].values[i]);
   updateTargets();
+  refreshLatency();
 }
 
 void VemoEffect::setProgramName(const char* name) { copyText(programs_[curProgram].name, name); }
@@ -119,6 +144,15 @@ bool VemoEffect::getProgramNameIndexed(int32_t /*category*/, int32_t index, char
 int32_t VemoEffect::getChunk(void** data, bool isPreset) {
   chunk_.clear();
   ByteWriter writer(chunk_);
+  const int version = identity_.chunkVersion.version;
+  if (version != 0) {
+    if (isPreset) {
+      writer.writeF32LE(static_cast<float>(version));
+    } else {
+      const uint8_t header[4] = {static_cast<uint8_t>(version), 0, 0, 0};
+      writer.writeBytes(header);
+    }
+  }
   if (isPreset) {
     for (int i = 0; i < parameterCount(); ++i) writer.writeF32LE(live_[i]);
   } else {
@@ -131,29 +165,55 @@ int32_t VemoEffect::getChunk(void** data, bool isPreset) {
   return static_cast<int32_t>(chunk_.size());
 }
 
+// A program chunk's values (unversioned: upgraded first), applied in index
+// order.
+int32_t VemoEffect::applyProgramValues(const uint8_t* data, bool unversioned) {
+  ByteReader reader({data, valuesSize()});
+  float values[kMaxParameters] = {};
+  for (int i = 0; i < parameterCount(); ++i) values[i] = reader.readF32LE();
+  if (unversioned && identity_.chunkVersion.upgrade != nullptr) identity_.chunkVersion.upgrade(values);
+  for (int i = 0; i < parameterCount(); ++i) {
+    // A step index travels in stored form; everything else as the host sends it.
+    if (identity_.parameters[i].isStepIndex) {
+      storeValue(i, values[i]);
+    } else {
+      setParameter(i, values[i]);
+    }
+  }
+  return 1;
+}
+
 int32_t VemoEffect::setChunk(void* data, int32_t byteSize, bool isPreset) {
   if (data == nullptr || byteSize < 0) return 0;
-  ByteReader reader({static_cast<const uint8_t*>(data), static_cast<size_t>(byteSize)});
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  const auto size = static_cast<size_t>(byteSize);
+  const int version = identity_.chunkVersion.version;
+  // A versioned effect reads its own version and the unversioned form, told
+  // apart by their sizes; any other version is refused.
+  const size_t head = versionSize();
   if (isPreset) {
-    if (static_cast<size_t>(byteSize) != programChunkSize()) return 0;
-    for (int i = 0; i < parameterCount(); ++i) {
-      const float value = reader.readF32LE();
-      // A step index travels in stored form; everything else as the host sends it.
-      if (identity_.parameters[i].isStepIndex) {
-        storeValue(i, value);
-      } else {
-        setParameter(i, value);
-      }
-    }
-    return 1;
+    if (size == valuesSize()) return applyProgramValues(bytes, head != 0);
+    if (head == 0 || size != head + valuesSize()) return 0;
+    if (ByteReader({bytes, head}).readF32LE() != static_cast<float>(version)) return 0;
+    return applyProgramValues(bytes + head, false);
   }
-  if (static_cast<size_t>(byteSize) != bankChunkSize()) return 0;
+  const size_t records = static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
+  bool unversioned = false;
+  if (size == records) {
+    unversioned = head != 0;
+  } else if (head == 0 || size != head + records || bytes[0] != version) {
+    return 0;
+  }
+  ByteReader reader({bytes + (unversioned ? 0 : head), records});
   for (int p = 0; p < identity_.numPrograms; ++p) {
     const auto name = reader.readBytes(kProgramNameSize);
     std::memcpy(programs_[p].name, name.data(), kProgramNameSize);
     programs_[p].name[kProgramNameSize - 1] = '\0';
+    float values[kMaxParameters] = {};
+    for (int i = 0; i < parameterCount(); ++i) values[i] = reader.readF32LE();
+    if (unversioned && identity_.chunkVersion.upgrade != nullptr) identity_.chunkVersion.upgrade(values);
     for (int i = 0; i < parameterCount(); ++i) {
-      programs_[p].values[i] = sanitised(identity_.parameters[i], reader.readF32LE());
+      programs_[p].values[i] = sanitised(identity_.parameters[i], values[i]);
     }
   }
   return 1;
@@ -164,6 +224,7 @@ void VemoEffect::setSampleRate(float rate) {
   sampleRate = rate;
   sampleRateChanged();
   updateTargets();
+  refreshLatency();
 }
 
 int32_t VemoEffect::processEvents(vst::VstEvents* events) {

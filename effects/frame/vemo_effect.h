@@ -80,6 +80,7 @@ class VemoEffect : public vst::AudioEffectX {
   PeakFollower peakRight;
 
   // Host operations.
+  intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
   void setParameter(int32_t index, float value) override;
   float getParameter(int32_t index) override;
   void getParameterName(int32_t index, char* text) override;
@@ -102,8 +103,9 @@ class VemoEffect : public vst::AudioEffectX {
   int32_t getPlugCategory() override { return vst::kPlugCategEffect; }
   bool getOutputProperties(int32_t index, vst::VstPinProperties* pin) override;
 
-  // Size in bytes of the program chunk and of the bank chunk.
-  size_t programChunkSize() const { return 4 * identity_.parameters.size(); }
+  // Size in bytes of the program chunk and of the bank chunk (a versioned
+  // effect's chunks carry 4 bytes more).
+  size_t programChunkSize() const { return versionSize() + valuesSize(); }
   size_t bankChunkSize() const;
 
  protected:
@@ -118,6 +120,14 @@ class VemoEffect : public vst::AudioEffectX {
   virtual void parameterChanged(int index) = 0;
   // Rebuilds what depends on the sample rate (host thread only).
   virtual void sampleRateChanged() = 0;
+  // The delay of the output behind the input, in samples, for the live
+  // values and the rate. It is the plug-in's initial delay; when it changes
+  // the host is told (ioChanged) so that it can line up its tracks.
+  virtual int32_t latencySamples() const { return 0; }
+  // Set by the render for the duration of a block: a latency change that
+  // comes up there (a program change by MIDI) is told to the host at its
+  // next call from outside the render.
+  void setRendering(bool rendering) { rendering_.store(rendering, std::memory_order_relaxed); }
 
   // Stores a value in stored form into the current record and the live
   // values, then runs the parameter's side effects.
@@ -128,11 +138,20 @@ class VemoEffect : public vst::AudioEffectX {
  private:
   void loadFactoryBank();
   void loadUserBank(os::SettingsStore& settings);
+  // Puts the current latency in the initial delay and tells the host when
+  // it changed.
+  void refreshLatency();
+  size_t versionSize() const { return identity_.chunkVersion.version != 0 ? 4 : 0; }
+  size_t valuesSize() const { return 4 * identity_.parameters.size(); }
+  int32_t applyProgramValues(const uint8_t* data, bool unversioned);
 
   const EffectIdentity& identity_;
   LiveValues live_;
   EffectProgram programs_[kMaxPrograms];
   std::vector<uint8_t> chunk_;
+  std::atomic<bool> rendering_{false};
+  std::atomic<bool> latencyNoticePending_{false};
+  bool constructed_ = false;
 };
 
 }  // namespace vemo::effects

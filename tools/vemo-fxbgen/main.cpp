@@ -1,8 +1,10 @@
 // vemo-fxbgen: turns an effect's factory program table into the bank file
 // the effect carries as its "PRESETS" resource.
 //
-//   vemo-fxbgen --id CODE --programs N --params P TABLE.tsv OUT.fxb
+//   vemo-fxbgen --id CODE --programs N --params P [--chunk-version V] TABLE.tsv OUT.fxb
 //
+// --chunk-version puts a versioned effect's 4-byte header (V, 0, 0, 0) in
+// front of the bank chunk.
 // The table has one line per program: the name, then the P stored values in
 // parameter order, separated by tabs. Empty lines and lines starting with
 // '#' are skipped. Exactly N programs are required.
@@ -52,14 +54,15 @@ bool parseFloat(const std::string& text, float& value) {
 
 int main(int argc, char** argv) {
   std::string code, tablePath, outPath;
-  int programs = -1, params = -1;
+  int programs = -1, params = -1, chunkVersion = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--id" || arg == "--programs" || arg == "--params") && i + 1 < argc) {
+    if ((arg == "--id" || arg == "--programs" || arg == "--params" || arg == "--chunk-version") && i + 1 < argc) {
       const std::string value = argv[++i];
+      int& number = arg == "--programs" ? programs : (arg == "--params" ? params : chunkVersion);
       if (arg == "--id") {
         code = value;
-      } else if (!parseInt(value, arg == "--programs" ? programs : params)) {
+      } else if (!parseInt(value, number)) {
         return fail("bad number for " + arg + ": " + value);
       }
     } else if (tablePath.empty()) {
@@ -70,14 +73,19 @@ int main(int argc, char** argv) {
       return fail("unexpected argument " + arg);
     }
   }
-  if (code.size() != 4 || programs < 1 || params < 1 || tablePath.empty() || outPath.empty()) {
-    return fail("usage: vemo-fxbgen --id CODE --programs N --params P TABLE.tsv OUT.fxb");
+  if (code.size() != 4 || programs < 1 || params < 1 || chunkVersion < 0 || chunkVersion > 255 ||
+      tablePath.empty() || outPath.empty()) {
+    return fail("usage: vemo-fxbgen --id CODE --programs N --params P [--chunk-version V] TABLE.tsv OUT.fxb");
   }
 
   std::ifstream table(tablePath);
   if (!table) return fail("cannot read " + tablePath);
   std::vector<uint8_t> chunk;
   vemo::ByteWriter writer(chunk);
+  if (chunkVersion != 0) {
+    const uint8_t header[4] = {static_cast<uint8_t>(chunkVersion), 0, 0, 0};
+    writer.writeBytes(header);
+  }
   int count = 0;
   int lineNumber = 0;
   for (std::string line; std::getline(table, line);) {

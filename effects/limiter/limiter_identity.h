@@ -1,0 +1,10 @@
+// Who VemoLimiter is to hosts and to the frame.
+#pragma once
+
+#include "effects/frame/effect_identity.h"
+
+namespace vemo::effects {
+
+extern const EffectIdentity kLimiterIdentity;
+
+}  // namespace vemo::effects
