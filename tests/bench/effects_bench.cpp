@@ -137,6 +137,26 @@ const Case kCases[] = {
     {"/usr/lib/vst/ZynChorus.so", 0, "flange mode, 192 kHz", {{8, 1.0f}}, 512, 192000.0},
     {"/usr/lib/vst/ZynPhaser.so", 0, "default", {}},
     {"/usr/lib/vst/ZynPhaser.so", 0, "default, 192 kHz", {}, 512, 192000.0},
+    // The dynamics beside their peers (each with its own defaults), at 44.1
+    // and 192 kHz: the compressor's "Compressor" (soft knee, 0.8 ms
+    // lookahead) and "Mix Limiter" (oo:1, 5 ms lookahead); the limiter's
+    // "Master" as it is and driven 20 dB into the ceiling.
+    {"VemoCompressor", 2, "Compressor", {}},
+    {"VemoCompressor", 2, "Compressor, 192 kHz", {}, 512, 192000.0},
+    {"VemoCompressor", 0, "Mix Limiter", {}},
+    {"VemoCompressor", 0, "Mix Limiter, 192 kHz", {}, 512, 192000.0},
+    {"/usr/lib/vst/ZamCompX2-vst.so", 0, "default", {}},
+    {"/usr/lib/vst/ZamCompX2-vst.so", 0, "default, 192 kHz", {}, 512, 192000.0},
+    {"/usr/lib/vst/lsp-plugins/compressor-stereo.so", 0, "default", {}},
+    {"/usr/lib/vst/lsp-plugins/compressor-stereo.so", 0, "default, 192 kHz", {}, 512, 192000.0},
+    {"VemoLimiter", 0, "Master", {}},
+    {"VemoLimiter", 0, "Master, 192 kHz", {}, 512, 192000.0},
+    {"VemoLimiter", 0, "Master, threshold -20 dB", {{0, 0.0f}}},
+    {"VemoLimiter", 0, "Master, threshold -20 dB, 192 kHz", {{0, 0.0f}}, 512, 192000.0},
+    {"/usr/lib/vst/lsp-plugins/limiter-stereo.so", 0, "default", {}},
+    {"/usr/lib/vst/lsp-plugins/limiter-stereo.so", 0, "default, 192 kHz", {}, 512, 192000.0},
+    {"/usr/lib/vst/ZaMaximX2-vst.so", 0, "default", {}},
+    {"/usr/lib/vst/ZaMaximX2-vst.so", 0, "default, 192 kHz", {}, 512, 192000.0},
 };
 
 const bool registered = [] {
