@@ -1,5 +1,8 @@
 #include "drum/engine/drum_settings.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -73,7 +76,40 @@ std::string withoutTrailingSeparators(std::string folder) {
   return folder;
 }
 
+// A stored number outside the values its setting can take gets the default:
+// a value with a good checksum may still have been written by another
+// version or by hand, and each of these indexes something or filters MIDI.
+void holdToRange(int& value, int lowest, int highest, int fallback) {
+  if (value < lowest || value > highest) value = fallback;
+}
+
+void holdToChoices(int& value, std::initializer_list<int> choices, int fallback) {
+  if (std::find(choices.begin(), choices.end(), value) == choices.end()) value = fallback;
+}
+
 }  // namespace
+
+void holdToRanges(DrumSettings& s) {
+  const DrumSettings defaults;
+  holdToChoices(s.sampleRate, {44100, 48000, 88200, 96000}, defaults.sampleRate);
+  holdToChoices(s.bufferSize, {32, 64, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048},
+                defaults.bufferSize);
+  // The program list is known only later (see VemoDrums): here it is an index.
+  holdToRange(s.currentProgram, 0, std::numeric_limits<int>::max(), defaults.currentProgram);
+  holdToRange(s.masterLevel, 0, 127, defaults.masterLevel);
+  holdToRange(s.autoscroll, 0, 1, defaults.autoscroll);
+  holdToRange(s.tooltips, 0, std::numeric_limits<int>::max(), defaults.tooltips);
+  holdToRange(s.receiveMidiChannel, -1, 16, defaults.receiveMidiChannel);
+  holdToRange(s.enableMidiProgramChange, 0, 1, defaults.enableMidiProgramChange);
+  holdToRange(s.knobBehaviorMode, 0, 2, defaults.knobBehaviorMode);
+  holdToRange(s.stepAndVumeter, 0, 1, defaults.stepAndVumeter);
+  // Only the two track-count modes exist; anything else would index past
+  // the per-track arrays.
+  holdToChoices(s.channelNumber, {8, 12}, defaults.channelNumber);
+  for (size_t i = 0; i < s.trackKeys.size(); ++i) {
+    holdToRange(s.trackKeys[i], 0, 127, defaults.trackKeys[i]);
+  }
+}
 
 std::string applicationFolder(const DrumSettings& settings, const os::SpecialFolders& folders) {
   if (!settings.filesPath.empty()) return withoutTrailingSeparators(settings.filesPath);
@@ -114,12 +150,7 @@ bool readDrumSettings(const os::SettingsStore& store, const os::SpecialFolders& 
   for (int i = 0; i < kMaxTracks; ++i) {
     readNumber(store, trackKeyName(i).c_str(), settings.trackKeys[static_cast<size_t>(i)]);
   }
-  // Only the two track-count modes exist; anything else would index past
-  // the per-track arrays.
-  if (settings.channelNumber != 8 && settings.channelNumber != 12) {
-    settings.channelNumber = kDefaultTrackCount;
-  }
-  if (settings.masterLevel < 0 || settings.masterLevel > 127) settings.masterLevel = 127;
+  holdToRanges(settings);
   applyDefaultPaths(folders, settings);
   return firstRun;
 }

@@ -74,6 +74,9 @@ struct DrumSettings {
 bool readDrumSettings(const os::SettingsStore& store, const os::SpecialFolders& folders,
                       bool companionHost, DrumSettings& settings);
 
+// Gives every number outside the values its setting can take its default.
+void holdToRanges(DrumSettings& settings);
+
 // Writes every value, "PluginName" included (the four companion values only
 // for the companion host). A value that cannot be written is skipped.
 void writeDrumSettings(os::SettingsStore& store, bool companionHost, const DrumSettings& settings);

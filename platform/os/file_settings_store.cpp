@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -207,6 +209,48 @@ FileDescriptor createTemporaryFile(int folder, std::string& name) {
   return {};
 }
 
+// A temporary file left behind by a writer that died before its rename
+// (killed, or the machine went down): named by createTemporaryFile with the
+// id of a process that no longer runs. Files of live processes, this one
+// included, may be in the middle of a write and are left alone.
+bool isStaleTemporaryName(std::string_view name) {
+  constexpr std::string_view kPrefix = ".tmp-";
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return false;
+  long long pid = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i == dash) continue;
+    if (c < '0' || c > '9') return false;
+    if (i < dash) {
+      pid = pid * 10 + (c - '0');
+      if (pid > 0x7FFFFFFF) return false;
+    }
+  }
+  if (pid <= 0 || pid == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void removeStaleTemporaryFiles(int folder) {
+  const int listing = ::dup(folder);
+  if (listing < 0) {
+    return;
+  }
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (isStaleTemporaryName(entry->d_name)) stale.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(folder, name.c_str(), 0);
+}
+
 // Calls visit(fileName) for every entry of the key's folder that may hold a value.
 template <typename Visit>
 void forEachValueFile(int folder, Visit visit) {
@@ -249,6 +293,7 @@ bool FileSettingsStore::write(std::string_view keyPath, std::string_view valueNa
   if (!folder.valid()) {
     return false;
   }
+  removeStaleTemporaryFiles(folder.get());
   std::string temporaryName;
   FileDescriptor file = createTemporaryFile(folder.get(), temporaryName);
   if (!file.valid()) {

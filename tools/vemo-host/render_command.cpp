@@ -111,8 +111,12 @@ bool refusesMidi(const vst::HostedPlugin& plugin) {
   return plugin.canDo("receiveVstEvents") < 0 && plugin.canDo("receiveVstMidiEvent") < 0;
 }
 
+// The vendor string of the suite's plug-ins.
+constexpr const char* kOwnVendor = "VEMO";
+
 // Hands the program's chunk to the plug-in as a host restoring a project
-// does. False (with the reason on err) when the plug-in keeps no chunks.
+// does. False (with the reason on err) when the plug-in keeps no chunks, or
+// is one of ours and refuses the chunk.
 bool restoreProgram(const vst::HostedPlugin& plugin, const ProgramFile& program, const std::string& path,
                     std::ostream& err) {
   if (!plugin.hasFlag(vst::effFlagsProgramChunks)) {
@@ -125,11 +129,17 @@ bool restoreProgram(const vst::HostedPlugin& plugin, const ProgramFile& program,
         << uniqueIdText(program.pluginId) << "', this one is '" << uniqueIdText(plugin.uniqueId())
         << "'; handing it over anyway\n";
   }
-  // Many plug-ins answer 0 whatever they did with the chunk, so this is only
+  if (plugin.setChunk(program.chunk(), true)) return true;
+  // Our own plug-ins answer 0 only when they refuse the chunk (and then
+  // keep their state): rendering on would make a file of the wrong sound.
+  // Many other plug-ins answer 0 whatever they did, so for them it is only
   // worth a note.
-  if (!plugin.setChunk(program.chunk(), true)) {
-    err << "vemo-host: note: the plug-in did not confirm that it took the program \"" << path << "\"\n";
+  if (plugin.vendorString() == kOwnVendor) {
+    err << "vemo-host: the plug-in refused the program \"" << path
+        << "\": it did not take the program's chunk, so nothing was rendered\n";
+    return false;
   }
+  err << "vemo-host: note: the plug-in did not confirm that it took the program \"" << path << "\"\n";
   return true;
 }
 
@@ -227,7 +237,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   plugin->setSampleRate(static_cast<float>(sampleRate));
   plugin->setBlockSize(options.blockSize);
   if (!options.programPath.empty() && !restoreProgram(*plugin, program, options.programPath, err)) {
-    return kExitPluginError;
+    return plugin->hasFlag(vst::effFlagsProgramChunks) ? kExitFileError : kExitPluginError;
   }
   plugin->resume();
   plugin->startProcess();

@@ -123,5 +123,43 @@ TEST(DrumSettings, CloseWritesEveryValueAndTheNewTrackCountTakesEffectNextTime) 
   EXPECT_STREQ(name, "");
 }
 
+TEST(DrumSettings, StoredNumbersOutsideTheirRangeReadAsTheDefault) {
+  struct Case {
+    const char* name;
+    uint32_t stored;
+    int DrumSettings::*field;
+    int expected;
+  } cases[] = {{"CurrentProgram", 0xFFFFFFFFu, &DrumSettings::currentProgram, 0},
+               {"CurrentProgram", 1000000, &DrumSettings::currentProgram, 0},  // no such program
+               {"ReceiveMidiChannel", 0xFFFFFFFEu, &DrumSettings::receiveMidiChannel, 0},
+               {"ReceiveMidiChannel", 1000, &DrumSettings::receiveMidiChannel, 0},
+               {"ReceiveMidiChannel", 16, &DrumSettings::receiveMidiChannel, 16},
+               {"MasterLevel", 128, &DrumSettings::masterLevel, 127},
+               {"EnableMidiProgramChange", 7, &DrumSettings::enableMidiProgramChange, 1},
+               {"KnobBehaviorMode", 3, &DrumSettings::knobBehaviorMode, 0},
+               {"KnobBehaviorMode", 2, &DrumSettings::knobBehaviorMode, 2},
+               {"Autoscroll", 0xFFFFFFFFu, &DrumSettings::autoscroll, 1},
+               {"StepAndVumeter", 2, &DrumSettings::stepAndVumeter, 1},
+               {"Tooltips", 0x80000000u, &DrumSettings::tooltips, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.stored);
+    DrumRig rig;
+    rig.store->writeDword(kSettingsKey, c.name, c.stored);
+    rig.build();
+    EXPECT_EQ(rig.drums->settingsSnapshot().*c.field, c.expected);
+  }
+  DrumRig rig;
+  rig.store->writeDword(kSettingsKey, "TrackKey3", 300);
+  rig.store->writeDword(kSettingsKey, "ReceiveMidiChannel", 1000);
+  rig.store->writeDword(kSettingsKey, "SampleRate", 12345);
+  rig.store->writeDword(kSettingsKey, "BufferSize", 100);
+  testing::TestHost::version = kCompanionHostVersion;
+  rig.build();
+  EXPECT_EQ(rig.drums->settingsSnapshot().trackKeys[3], 39);
+  EXPECT_EQ(rig.drums->midiOptions().receiveChannel.load(), 0);  // MIDI is heard on every channel
+  EXPECT_EQ(rig.drums->getParameter(kParamSampleRateSetting), 44100.0f);
+  EXPECT_EQ(rig.drums->getParameter(kParamBufferSizeSetting), 1024.0f);
+}
+
 }  // namespace
 }  // namespace vemo::drum

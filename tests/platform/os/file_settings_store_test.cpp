@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -151,6 +152,28 @@ TEST_F(FileSettingsStoreTest, ConcurrentWritersNeverLeaveATornValue) {
   EXPECT_EQ(
       std::distance(fs::directory_iterator(valueFile().parent_path()), fs::directory_iterator()),
       1);
+}
+
+TEST_F(FileSettingsStoreTest, TheNextWriteOfAKeyRemovesWhatKilledWritersLeft) {
+  ASSERT_TRUE(store.writeDword(kKey, "Other", 1));
+  // A process that has ended, as one killed in the middle of a write.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path key = valueFile().parent_path();
+  const std::string dead = ".tmp-" + std::to_string(child) + "-7";
+  const std::string ours = ".tmp-" + std::to_string(::getpid()) + "-999";   // may be mid-write
+  const std::string alive = ".tmp-" + std::to_string(::getppid()) + "-3";  // another live writer
+  for (const std::string& name : {dead, ours, alive, std::string(".tmp-x-1")}) {
+    std::ofstream(key / name) << "half a value";
+  }
+  ASSERT_TRUE(store.writeDword(kKey, kValue, 5));
+  EXPECT_FALSE(fs::exists(key / dead));
+  EXPECT_TRUE(fs::exists(key / ours));
+  EXPECT_TRUE(fs::exists(key / alive));
+  EXPECT_TRUE(fs::exists(key / ".tmp-x-1"));  // not a name this store makes
+  EXPECT_EQ(store.readDword(kKey, kValue), 5u);
 }
 
 TEST_F(FileSettingsStoreTest, FailsCleanlyWhenTheRootCannotBeMade) {

@@ -199,15 +199,19 @@ TEST_F(RenderCli, ProgramFilesGoToThePluginAsChunks) {
   const struct {
     std::string program;
     const char* note;  // expected on the output, or nothing
+    int exitCode;
   } cases[] = {
-      {gainProgram("quiet.fxp", {0, 0, 0x80, 0x3e}, kTestGainId), nullptr},
-      {gainProgram("other.fxp", {0, 0, 0x80, 0x3e}, kTestGainId + 1), "was saved by plug-in 'VtGo', this one is 'VtGn'"},
-      // The test gain takes only 4-byte program chunks.
-      {gainProgram("long.fxp", {0, 0, 0x80, 0x3e, 0}, kTestGainId), "did not confirm that it took the program"},
+      {gainProgram("quiet.fxp", {0, 0, 0x80, 0x3e}, kTestGainId), nullptr, 0},
+      {gainProgram("other.fxp", {0, 0, 0x80, 0x3e}, kTestGainId + 1), "was saved by plug-in 'VtGo', this one is 'VtGn'", 0},
+      // The test gain takes only 4-byte program chunks, and like all of our
+      // plug-ins answers 0 when it refuses one: nothing is rendered.
+      {gainProgram("long.fxp", {0, 0, 0x80, 0x3e, 0}, kTestGainId), "the plug-in refused the program", 4},
   };
   for (const auto& c : cases) {
+    std::filesystem::remove(folder + "gain.wav");
     const CommandRun result = run("render " + gain + out + " --program " + c.program);
-    EXPECT_EQ(result.exitCode, 0) << c.program << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.program << "\n" << result.output;
+    EXPECT_EQ(std::filesystem::exists(folder + "gain.wav"), c.exitCode == 0) << c.program;
     if (c.note != nullptr) {
       EXPECT_NE(result.output.find(c.note), std::string::npos) << c.program << "\n" << result.output;
     } else {
