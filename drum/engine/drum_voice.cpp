@@ -56,6 +56,7 @@ void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, ui
 }
 
 float DrumVoice::tick(const TrackSettings& settings) {
+  const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
   const int frames = sample != nullptr ? sample->frames() : 0;
   if (frames == 0) return 0.0f;
   const int t = track;
@@ -144,6 +145,7 @@ float DrumVoice::tick(const TrackSettings& settings) {
 
 void DrumVoice::clampStartAndEnd(TrackSettings& settings) {
   const int t = track;
+  const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
   const int frames = sample != nullptr ? sample->frames() : 0;
   const float F = static_cast<float>(frames);
   // The points are fractions of the sample: outside 0..1 they would point
@@ -190,6 +192,7 @@ void DrumVoice::updateRate(const TrackSettings& settings, uint16_t scaleMask, fl
   float semitones = settings.get(track, Setting::TuneVelocity) * static_cast<float>(velocity) / 127.0f;
   semitones = quantiseToScale(semitones, scaleMask);
   float r = std::exp2(semitones / 12.0f) * pitchRatio;
+  const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
   if (sample != nullptr && hostSampleRate > 0) {
     r = r * sample->sampleRate / static_cast<float>(hostSampleRate);
   }

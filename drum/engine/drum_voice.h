@@ -45,9 +45,11 @@ struct DrumVoice {
   float velGain = 0.0f;
   float velGainSmooth = 0.0f;
   float restartPos = -1.0f;
-  // The attached sample; changed only under the edit lock.
+  // The attached sample; changed only under the edit lock (atomic all the
+  // same, so a render let in by an abandoned-lock recovery reads a whole
+  // pointer to a complete record). sampleIndex is its place in the list.
   int sampleIndex = -1;
-  const DrumSample* sample = nullptr;
+  std::atomic<const DrumSample*> sample{nullptr};
   SharedFloat startPos{0.0f}, endPos{0.0f};
   std::atomic<bool> loading{false};
   float sampleGain = 0.0f, synthGain = 0.0f;

@@ -21,12 +21,15 @@ void EditLock::lower() {
 bool EditLock::enterRender() {
   busy_.store(true);
   const uint64_t now = clock_.tickCountMs();
-  if (count_.load() < 1) {
+  int count = count_.load();
+  if (count < 1) {
     clearSince_.store(now, std::memory_order_relaxed);
     return true;
   }
-  if (now - clearSince_.load(std::memory_order_relaxed) > kWaitLimitMs) {
-    count_.store(0);  // abandoned
+  // Abandoned: raised for too long with nobody working under it. An
+  // operation that raised it meanwhile keeps it (the exchange fails).
+  if (working_.load() == 0 && now - clearSince_.load(std::memory_order_relaxed) > kWaitLimitMs &&
+      count_.compare_exchange_strong(count, 0)) {
     return true;
   }
   busy_.store(false);

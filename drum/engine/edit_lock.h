@@ -8,7 +8,11 @@
 // - the render marks itself busy and then looks at the count: while it is
 //   raised the block is silent. A count that stays raised for more than
 //   5000 ms since the render last found it clear is taken as abandoned: the
-//   render clears it and renders normally.
+//   render clears it and renders normally; but never while an operation is
+//   still working under the lock (an EditLockScope), since the render would
+//   then read what is half replaced. Operations therefore do their file
+//   reading and decoding before they raise the lock and only publish under
+//   it.
 //
 // The render sets its busy mark before it reads the count, and an editor
 // raises the count before it reads the busy mark (both sequentially
@@ -36,6 +40,10 @@ class EditLock {
   void raise();
   void lower();
   int count() const { return count_.load(); }
+  // Between these an operation works on engine data under the raised lock:
+  // no recovery lets the render in meanwhile (EditLockScope calls them).
+  void beginWork() { working_.fetch_add(1); }
+  void endWork() { working_.fetch_sub(1); }
 
   // Render side. True when the block may render (the render is then busy
   // until leaveRender); false when the block must be silent (not busy).
@@ -47,14 +55,21 @@ class EditLock {
   os::Clock& clock_;
   std::atomic<bool> busy_{false};
   std::atomic<int> count_{0};
+  std::atomic<int> working_{0};
   std::atomic<uint64_t> clearSince_;  // last tick at which the render found the count below 1
 };
 
 // Raises the lock for the lifetime of the scope.
 class EditLockScope {
  public:
-  explicit EditLockScope(EditLock& lock) : lock_(lock) { lock_.raise(); }
-  ~EditLockScope() { lock_.lower(); }
+  explicit EditLockScope(EditLock& lock) : lock_(lock) {
+    lock_.beginWork();
+    lock_.raise();
+  }
+  ~EditLockScope() {
+    lock_.lower();
+    lock_.endWork();
+  }
   EditLockScope(const EditLockScope&) = delete;
   EditLockScope& operator=(const EditLockScope&) = delete;
 

@@ -64,6 +64,12 @@ VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, Outpu
 
   buildEngineDefaults();
   restoreOrLoadProgram();
+  // The program number indexes the program list.
+  {
+    const int programs = static_cast<int>(programList().size());
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    if (settings_.currentProgram >= programs) settings_.currentProgram = 0;
+  }
 
   // The program timer walks the instances from now on.
   if (services_.instances != nullptr) services_.instances->add(this);
@@ -166,6 +172,8 @@ void VemoDrums::setSampleRate(float rate) {
   if (!(rate >= 1.0f && rate <= 10'000'000.0f)) return;
   const int newRate = static_cast<int>(rate);
   if (newRate == sampleRateInt()) return;
+  // Not while a load on another thread changes the tracks' samples.
+  std::lock_guard<std::recursive_mutex> state(stateMutex_);
   EditLockScope lock(editLock_);
   sampleRateInt_ = newRate;
   sampleRate = rate;

@@ -38,6 +38,8 @@
 
 namespace vemo::drum {
 
+class SampleLoad;
+
 inline constexpr int32_t kStereoUniqueId = vst::fourCharCode("16cx");
 inline constexpr int32_t kMultiOutputUniqueId = vst::fourCharCode("915k");
 inline constexpr int kMaxOutputs = kMaxTracks + 6;
@@ -260,8 +262,10 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   ProgramChunk captureChunk(const std::string& sampleExportFolder);
   void applyChunk(const ProgramChunk& chunk);
   // A track's sound (sample, settings, scale flags), under the edit lock.
-  // withRandom: the values also set the track's own random range.
-  void applyTrackSound(int track, const std::string& storedPath,
+  // localPath and sample come from a SampleLoad prepared before the lock
+  // (sample null: the track has none). withRandom: the values also set the
+  // track's own random range.
+  void applyTrackSound(int track, const std::string& localPath, const DrumSample* sample,
                        const std::array<float, kChunkTrackValues>& values,
                        const std::array<float, kChunkTuneScaleFlags>& tuneScale, bool withRandom);
   std::array<float, kChunkTrackValues> trackValues(int track) const;
@@ -285,8 +289,22 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
 
   // Tracks and samples (vemo_drums_tracks.cpp).
   void refreshTrack(int track);
+  // Keeps the track's record while it has a path (no file is read).
   void attachSample(int track);
-  int readSample(const std::string& path);
+  // Gives the track's voice a record of the list (or none), re-clamps its
+  // points and stops it. Under the edit lock.
+  void bindSample(int track, const DrumSample* sample);
+  // Reads the file at path (before the lock) and gives it to the track.
+  void replaceTrackSample(int track, const std::string& path);
+  // The records no voice plays any more, taken out of the list under the
+  // edit lock; the caller frees them after lowering it.
+  std::vector<std::unique_ptr<DrumSample>> takeUnusedSamples();
+  // The local paths of stored sample paths, read into a SampleLoad.
+  struct PreparedSample {
+    std::string localPath;
+    const DrumSample* sample = nullptr;
+  };
+  PreparedSample prepareSample(SampleLoad& load, const std::string& storedPath) const;
   void recomputeTrackGains(int track);
   void rebuildScale(int track);
   void applyEqualisersNow();

@@ -111,7 +111,7 @@ int VemoDrums::exportAudio(const std::string& path) {
 int VemoDrums::saveTrackSampleWav(int track, const std::string& path) {
   if (track < 0 || track >= kMaxTracks) return -1;
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
-  const DrumSample* sample = voices_[track].sample;
+  const DrumSample* sample = voices_[track].sample.load();
   if (sample == nullptr) return -1;
   const float start = tracks_.get(track, Setting::SampleStart);
   const float end = tracks_.get(track, Setting::SampleEnd);
@@ -127,7 +127,7 @@ int VemoDrums::saveTrackSampleWav(int track, const std::string& path) {
 
 std::string VemoDrums::exportSampleForChunk(int track, const std::string& folder,
                                             std::vector<ExportedSample>& exported) {
-  const DrumSample* sample = voices_[track].sample;
+  const DrumSample* sample = voices_[track].sample.load();
   const std::string title = fileTitle(samplePaths_[track]);
   if (sample == nullptr || title.empty()) return {};
   for (const ExportedSample& done : exported) {
@@ -142,11 +142,14 @@ std::string VemoDrums::writeExportedSample(const DrumSample& sample, const std::
                                            const std::string& folder) {
   // The whole sample: the track's start and end points keep their meaning.
   const std::vector<uint8_t> bytes = wavFileBytes(1, rateOf(sample), sample.data);
+  const std::string application = applicationFolderPath();
   for (int k = 1; k <= kExportNameTries; ++k) {
     const std::string name = k == 1 ? title + ".wav" : title + "-" + std::to_string(k) + ".wav";
-    const std::string stored = storedApplicationRelative(name);
-    if (stored.empty()) return {};
     const std::string path = folder + "/" + name;
+    // The chunk names the file where it was written (relative to the
+    // application folder only when it lies inside it), so a restore finds it.
+    const std::string stored = storedSamplePath(path, application);
+    if (stored.empty()) return {};
     // Never over another file: a file already there is used when it holds
     // the same bytes, else the next name is tried.
     if (writeNewFile(path, bytes)) return stored;

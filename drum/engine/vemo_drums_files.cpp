@@ -6,6 +6,7 @@
 
 #include "common/path.h"
 #include "drum/engine/program_file_reader.h"
+#include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/kit_file.h"
 #include "drum/files/output_file.h"
@@ -105,17 +106,27 @@ bool VemoDrums::loadKit(const std::string& path) {
   if (!kit) return false;
   {
     std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+    // Every sample is read and decoded before the render is kept out.
+    const int records = std::min(static_cast<int>(kit->tracks.size()), trackCount_);
+    SampleLoad load(samples_, services_.files);
+    std::vector<PreparedSample> prepared;
+    for (int t = 0; t < records; ++t) {
+      prepared.push_back(prepareSample(load, kit->tracks[static_cast<size_t>(t)].samplePath));
+    }
+    std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
     EditLockScope editLock(editLock_);
+    load.publishInto(samples_);
     eq_.applyPending(trackCount_);
     // The hosted instrument's state (kit->instrumentState) is restored here
     // by the effect-slot host once it exists.
-    const int records = std::min(static_cast<int>(kit->tracks.size()), trackCount_);
     for (int t = 0; t < records; ++t) {
       const KitTrack& record = kit->tracks[static_cast<size_t>(t)];
-      applyTrackSound(t, record.samplePath, record.values, flagsOf(record), false);
+      const PreparedSample& sample = prepared[static_cast<size_t>(t)];
+      applyTrackSound(t, sample.localPath, sample.sample, record.values, flagsOf(record), false);
     }
     for (int t = records; t < trackCount_; ++t) tracks_.set(t, Setting::SynthOn, 0.0f);
     for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
+    unused = takeUnusedSamples();
   }
   std::lock_guard<std::mutex> settingsLock(settingsMutex_);
   settings_.drumKitFile = path;
@@ -139,18 +150,22 @@ void VemoDrums::resetTrackSoundsInUse() {
 
 void VemoDrums::newKit() {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
   EditLockScope editLock(editLock_);
   resetTrackSoundsInUse();
+  unused = takeUnusedSamples();
 }
 
 void VemoDrums::newProgram() {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   const std::string kit = applicationFolderPath() + kDefaultKit;
   {
+    std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
     EditLockScope editLock(editLock_);
     resetSequencerState(patterns_, trackRanges_);
     clock_.resetInternalTempo();
     resetTrackSoundsInUse();
+    unused = takeUnusedSamples();
   }
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex_);

@@ -184,9 +184,11 @@ void VemoDrums::voiceGainUpdate(int v, Move approach) {
   DrumVoice& voice = voices_[v];
   const int t = v;
 
+  // The setting belongs to the host and the editor: the render clamps its
+  // own copy and never writes it back (a write landing between a read and
+  // a write-back would be lost).
   float pan = tracks_.get(t, Setting::Pan);
   pan = std::isnan(pan) ? 0.5f : std::clamp(pan, 0.0f, 1.0f);
-  tracks_.set(t, Setting::Pan, pan);
 
   const float sign = tracks_.phaseInvert[t] != 0.0f ? -1.0f : 1.0f;
   float sampleTarget = sign;
@@ -238,7 +240,7 @@ float VemoDrums::trackSources(int t, int32_t i, const float* instrumentChannel, 
     synthPart = instrumentChannel[i] * voiceFade_ * voice.synthGain;
   }
   float samplePart = 0.0f;
-  if (voice.sampleIndex >= 0 && !voice.loading.load(std::memory_order_relaxed)) {
+  if (voice.sample.load(std::memory_order_relaxed) != nullptr && !voice.loading.load(std::memory_order_relaxed)) {
     voice.active = true;
     if (!synthOn || tracks_.synthSampleMix[t] > 0.0f) {
       samplePart = voice.tick(tracks_) * voiceFade_ * voice.sampleGain;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/program_paths.h"
 
@@ -219,13 +220,19 @@ ProgramChunk VemoDrums::captureChunk(const std::string& sampleExportFolder) {
   return chunk;
 }
 
-void VemoDrums::applyTrackSound(int t, const std::string& storedPath,
+VemoDrums::PreparedSample VemoDrums::prepareSample(SampleLoad& load, const std::string& storedPath) const {
+  std::string local = localSamplePath(storedPath, applicationFolderPath());
+  if (local.size() >= kPathFieldSize) local.clear();
+  const DrumSample* sample = local.empty() ? nullptr : load.prepare(local);
+  return {sample != nullptr ? local : std::string(), sample};
+}
+
+void VemoDrums::applyTrackSound(int t, const std::string& localPath, const DrumSample* sample,
                                 const std::array<float, kChunkTrackValues>& values,
                                 const std::array<float, kChunkTuneScaleFlags>& tuneScale,
                                 bool withRandom) {
-  const std::string local = localSamplePath(storedPath, applicationFolderPath());
-  samplePaths_[t] = local.size() < kPathFieldSize ? local : std::string();
-  attachSample(t);
+  samplePaths_[t] = sample != nullptr ? localPath : std::string();
+  bindSample(t, sample);
   for (int i = 0; i < kChunkTrackValues; ++i) {
     if (!withRandom && isRandomValue(i)) continue;
     valueOf(tracks_, t, i) = loadedValue(i, values[static_cast<size_t>(i)]);
@@ -241,10 +248,16 @@ void VemoDrums::applyTrackSound(int t, const std::string& storedPath,
 }
 
 void VemoDrums::applyChunk(const ProgramChunk& chunk) {
+  const int records = std::min(static_cast<int>(chunk.tracks.size()), trackCount_);
+  // Every sample is read and decoded before the render is kept out.
+  SampleLoad load(samples_, services_.files);
+  std::vector<PreparedSample> prepared;
+  for (int t = 0; t < records; ++t) prepared.push_back(prepareSample(load, chunk.tracks[static_cast<size_t>(t)].samplePath));
+  std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
   EditLockScope lock(editLock_);
+  load.publishInto(samples_);
   // Updates still queued would land on the new bands.
   eq_.applyPending(trackCount_);
-  const int records = std::min(static_cast<int>(chunk.tracks.size()), trackCount_);
   for (int t = 0; t < records; ++t) {
     const ChunkTrack& record = chunk.tracks[static_cast<size_t>(t)];
     std::array<float, kChunkTuneScaleFlags> flags{};
@@ -262,7 +275,8 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
         patterns_.fill[t][p][s] = record.fill[ps][ss];
       }
     }
-    applyTrackSound(t, record.samplePath, record.values, flags, true);
+    const PreparedSample& sample = prepared[static_cast<size_t>(t)];
+    applyTrackSound(t, sample.localPath, sample.sample, record.values, flags, true);
   }
   // Tracks the chunk has no record for keep their sound, but not the
   // hosted instrument.
@@ -270,6 +284,7 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
   applySequencerBlock(chunk);
   // A program load jumps to its gains at once.
   for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
+  unused = takeUnusedSamples();
   // The effect slots and the hosted instrument: the effect-slot host loads
   // chunk.effects and restores chunk.instrument here; until it exists their
   // states are read (and checked) but not applied.

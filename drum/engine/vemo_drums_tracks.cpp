@@ -2,23 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drum/files/sample_decoding.h"
+#include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
-#include "platform/os/file_reader.h"
 
 namespace vemo::drum {
 namespace {
 
 // Sample paths travel in 256-byte fields of the program state.
 constexpr size_t kMaxSamplePathLength = 255;
-
-// Sample files are read whole; larger ones are refused.
-constexpr size_t kMaxSampleFileSize = size_t{512} << 20;
-
-bool endsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 }  // namespace
 
@@ -86,14 +77,8 @@ void VemoDrums::refreshTrack(int t) {
 
 void VemoDrums::setTrackSample(int track, const std::string& path) {
   if (track < 0 || track >= kMaxTracks) return;
-  // Not while the program timer loads a program into the same sample list.
   std::lock_guard<std::recursive_mutex> state(stateMutex_);
-  DrumVoice& voice = voices_[track];
-  voice.loading = true;
-  EditLockScope lock(editLock_);
-  samplePaths_[track] = path.size() <= kMaxSamplePathLength ? path : std::string();
-  attachSample(track);
-  voice.loading = false;
+  replaceTrackSample(track, path.size() <= kMaxSamplePathLength ? path : std::string());
 }
 
 std::string VemoDrums::trackSamplePath(int track) const {
@@ -105,45 +90,51 @@ std::string VemoDrums::trackSamplePath(int track) const {
 void VemoDrums::loadTrackSample(int track) {
   if (track < 0 || track >= kMaxTracks) return;
   std::lock_guard<std::recursive_mutex> state(stateMutex_);
+  replaceTrackSample(track, samplePaths_[track]);
+}
+
+void VemoDrums::replaceTrackSample(int track, const std::string& path) {
   DrumVoice& voice = voices_[track];
+  // The track is silent from the start of its load; the rest of the
+  // machine plays on while the file is read and decoded.
   voice.loading = true;
+  SampleLoad load(samples_, services_.files);
+  const DrumSample* sample = load.prepare(path);
+  std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
   {
     EditLockScope lock(editLock_);
-    attachSample(track);
+    load.publishInto(samples_);
+    samplePaths_[track] = sample != nullptr ? path : std::string();
+    bindSample(track, sample);
+    unused = takeUnusedSamples();
     voice.loading = false;
   }
 }
 
 void VemoDrums::attachSample(int t) {
+  // A track keeps the record it plays while its path stays; loads bind new
+  // records (bindSample) after reading them.
+  bindSample(t, samplePaths_[t].empty() ? nullptr : voices_[t].sample.load());
+}
+
+void VemoDrums::bindSample(int t, const DrumSample* sample) {
   DrumVoice& voice = voices_[t];
-  std::string& path = samplePaths_[t];
-  int index = samples_.find(path);
-  if (index < 0) index = readSample(path);
-  if (index < 0) {
-    voice.sampleIndex = -1;
-    voice.sample = nullptr;
-    path.clear();
-  } else {
-    voice.sampleIndex = index;
-    voice.sample = samples_.at(index);
-  }
+  if (sample == nullptr) samplePaths_[t].clear();
+  voice.sample.store(sample, std::memory_order_release);
+  voice.sampleIndex = samples_.indexOf(sample);
   voice.clampStartAndEnd(tracks_);
   voice.position = -1.0f;
 }
 
-int VemoDrums::readSample(const std::string& path) {
-  if (path.size() < 5 || endsWith(path, ".mp3") || services_.files == nullptr) return -1;
-  std::optional<std::vector<uint8_t>> file =
-      services_.files->readWholeFile(path, kMaxSampleFileSize);
-  if (!file) return -1;
-  DecodedSample decoded;
-  if (!decodeSampleFile(path, *file, decoded)) return -1;
-  auto sample = std::make_unique<DrumSample>();
-  sample->data = std::move(decoded.frames);
-  sample->sampleRate = decoded.sampleRate;
-  sample->path = path;
-  sample->pending = false;
-  return samples_.append(std::move(sample));
+std::vector<std::unique_ptr<DrumSample>> VemoDrums::takeUnusedSamples() {
+  std::vector<std::unique_ptr<DrumSample>> unused = samples_.takeUnused([this](const DrumSample* sample) {
+    for (const DrumVoice& voice : voices_) {
+      if (voice.sample.load(std::memory_order_relaxed) == sample) return true;
+    }
+    return false;
+  });
+  for (DrumVoice& voice : voices_) voice.sampleIndex = samples_.indexOf(voice.sample.load());
+  return unused;
 }
 
 }  // namespace vemo::drum

@@ -1,5 +1,8 @@
 // Whole-file reads on Linux: opened without blocking (so a pipe or device
-// cannot stall the caller), checked to be a regular file, read to its end.
+// cannot stall the caller), checked to be a regular file on the open
+// descriptor, and read for exactly the size the descriptor reports. A file
+// whose reported size is not what it holds (the kernel's pseudo-files report
+// 0 and produce data without end) is never read past that size.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +13,20 @@
 namespace vemo::os {
 namespace {
 
+FileIdentity identityOf(const struct stat& info) {
+  FileIdentity identity;
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.inode = static_cast<uint64_t>(info.st_ino);
+  identity.size = static_cast<uint64_t>(info.st_size);
+  identity.changedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return identity;
+}
+
 class SystemFileReader final : public FileReader {
  public:
   std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
                                                     size_t maxSize) const override {
-    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    if (!usable(path)) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<std::vector<uint8_t>> content = readOpen(fd, maxSize);
@@ -22,7 +34,20 @@ class SystemFileReader final : public FileReader {
     return content;
   }
 
+  std::optional<FileIdentity> identify(const std::string& path) const override {
+    struct stat info {};
+    if (!usable(path) || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < 0) {
+      return std::nullopt;
+    }
+    return identityOf(info);
+  }
+
  private:
+  static bool usable(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+  }
+
   static std::optional<std::vector<uint8_t>> readOpen(int fd, size_t maxSize) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
@@ -30,28 +55,12 @@ class SystemFileReader final : public FileReader {
     if (expected > maxSize) return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(expected));
     size_t filled = 0;
-    // The file may change size while it is read: read to its end, but never
-    // past maxSize.
-    for (;;) {
-      if (filled == bytes.size()) {
-        if (bytes.size() >= maxSize) {
-          uint8_t probe = 0;
-          const ssize_t extra = ::read(fd, &probe, 1);
-          if (extra < 0 && errno == EINTR) continue;
-          if (extra != 0) return std::nullopt;  // grew beyond the limit, or failed
-          break;
-        }
-        bytes.resize(std::min(maxSize, bytes.size() + 65536));
-      }
+    while (filled < bytes.size()) {
       const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return std::nullopt;
-      }
-      if (got == 0) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return std::nullopt;  // failed, or shrank while read
       filled += static_cast<size_t>(got);
     }
-    bytes.resize(filled);
     return bytes;
   }
 };

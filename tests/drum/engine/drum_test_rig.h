@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,17 +29,33 @@ class FakeClock : public os::Clock {
   uint64_t now = 1000;
 };
 
+// Files in memory. Paths that differ only by "." and ".." components name
+// the same file, as on a disk.
 class MemoryFiles : public os::FileReader {
  public:
   std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
                                                     size_t maxSize) const override {
     ++reads;
-    const auto found = files.find(path);
+    if (onRead) onRead(path);
+    const auto found = find(path);
     if (found == files.end() || found->second.size() > maxSize) return std::nullopt;
     return found->second;
   }
+  std::optional<os::FileIdentity> identify(const std::string& path) const override {
+    const auto found = find(path);
+    if (found == files.end()) return std::nullopt;
+    os::FileIdentity identity;
+    identity.inode = std::hash<std::string>{}(found->first);
+    identity.size = found->second.size();
+    return identity;
+  }
+  std::map<std::string, std::vector<uint8_t>>::const_iterator find(const std::string& path) const {
+    const auto exact = files.find(path);
+    return exact != files.end() ? exact : files.find(std::filesystem::path(path).lexically_normal().string());
+  }
   std::map<std::string, std::vector<uint8_t>> files;
   mutable int reads = 0;
+  std::function<void(const std::string&)> onRead;  // called at every read, before it
 };
 
 // A mono 16-bit PCM WAV file image.

@@ -50,6 +50,24 @@ TEST_F(FileReaderTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
   EXPECT_FALSE(reader.readWholeFile(""));
   ASSERT_EQ(::mkfifo((folder + "/pipe.wav").c_str(), 0600), 0);
   EXPECT_FALSE(reader.readWholeFile(folder + "/pipe.wav"));       // refused without blocking
+  EXPECT_FALSE(reader.identify(folder + "/pipe.wav"));
+  EXPECT_FALSE(reader.identify(folder));
+
+  // A pseudo-file reports size 0 and would produce data without end: it is
+  // read for what its size says, nothing.
+  const auto pagemap = reader.readWholeFile("/proc/self/pagemap", size_t{512} << 20);
+  EXPECT_TRUE(!pagemap || pagemap->empty());
+
+  // One file under two spellings of its path has one identity; another file,
+  // or the same one changed, has another.
+  write("snare.wav", "abc");
+  const auto snare = reader.identify(folder + "/snare.wav");
+  ASSERT_TRUE(snare);
+  EXPECT_EQ(reader.identify(folder + "/./snare.wav"), snare);
+  EXPECT_EQ(snare->size, 3u);
+  EXPECT_NE(reader.identify(folder + "/kick.wav"), snare);
+  write("snare.wav", "abcd");
+  EXPECT_NE(reader.identify(folder + "/snare.wav"), snare);
 }
 
 TEST(AlsaDeviceLists, ParseThePlaybackDevicesOfThePcmList) {

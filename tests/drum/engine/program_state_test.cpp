@@ -253,9 +253,10 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
   const auto pathAt = [&](int t) {
     return std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580 * static_cast<size_t>(t)));
   };
-  EXPECT_EQ(pathAt(0), "\\kick.wav");
-  EXPECT_EQ(pathAt(1), "\\kick.wav");  // the same sample, written once
-  EXPECT_EQ(pathAt(2), "\\snare-2.wav");
+  // Named where they were written, so that a restore finds them.
+  EXPECT_EQ(pathAt(0), folder_ + "/kick.wav");
+  EXPECT_EQ(pathAt(1), folder_ + "/kick.wav");  // the same sample, written once
+  EXPECT_EQ(pathAt(2), folder_ + "/snare-2.wav");
   EXPECT_EQ(pathAt(3), "");
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -266,6 +267,18 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
   EXPECT_EQ(read(folder_ + "/kick.wav"), wavFileBytes(1, 44100, kick->data));
   EXPECT_EQ(read(folder_ + "/snare.wav"), (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'm', 'p', 'l', 'e'}));
   EXPECT_EQ(read(folder_ + "/snare-2.wav").size(), 46u + 2u * 9000u);
+
+  // A fresh instance on a machine that has only the exported files plays them.
+  DrumRig fresh;
+  fresh.environment["XDG_DATA_HOME"] = "/elsewhere";
+  fresh.build();
+  for (const char* name : {"/kick.wav", "/snare-2.wav"}) fresh.files.files[folder_ + name] = read(folder_ + name);
+  ASSERT_EQ(restore(*fresh.drums, chunk), 1);
+  for (int t : {0, 1, 2}) {
+    SCOPED_TRACE(t);
+    ASSERT_NE(fresh.drums->voice(t).sample, nullptr);
+    EXPECT_EQ(fresh.drums->voice(t).sample.load()->data, rig.drums->voice(t).sample.load()->data);
+  }
 
   // Once only: the next chunk stores the paths again.
   const std::vector<uint8_t> next = chunkOf(*rig.drums);
