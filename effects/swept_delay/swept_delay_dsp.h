@@ -23,6 +23,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "dsp/interpolating_delay_line.h"
 #include "effects/frame/effect_plugin.h"
 #include "effects/frame/output_laws.h"
@@ -30,11 +34,17 @@
 
 namespace vemo::effects {
 
-// A line read held to +/-limit; NaN (from a NaN or infinite input that
+// A line's read held to +/-limit; NaN (from a NaN or infinite input that
 // reached the line) reads as 0, so it cannot stay in a feedback loop.
-inline float boundedRead(float y, float limit) {
-  if (y >= -limit && y <= limit) [[likely]] return y;
-  return y > 0.0f ? limit : (y < 0.0f ? -limit : 0.0f);
+inline StereoLanes bounded(StereoLanes y, StereoLanes limit) {
+#if defined(__SSE__)
+  const __m128 number = _mm_and_ps(static_cast<__m128>(y), _mm_cmpord_ps(static_cast<__m128>(y), static_cast<__m128>(y)));
+  return static_cast<StereoLanes>(_mm_min_ps(_mm_max_ps(number, static_cast<__m128>(-limit)), static_cast<__m128>(limit)));
+#else
+  y = y == y ? y : StereoLanes{};
+  y = y < limit ? y : limit;
+  return y > -limit ? y : -limit;
+#endif
 }
 
 template <class Laws>
@@ -104,6 +114,11 @@ class SweptDelayDsp {
   // The signal path for a run of samples (see EffectPlugin): copies of the
   // smoothed values, the oscillator and the lines' rings, all held in
   // registers for the run and handed back at its end.
+  //
+  // The sweep factor 2^(depth * phase) is taken once per run; from sample to
+  // sample the phase moves by +/-increment, so the factor (and its inverse,
+  // for the right channel) moves by the constant ratio 2^(+/-depth *
+  // increment), a multiplication instead of a power per sample.
   struct Kernel {
     TriangleOscillator& oscillator;
     dsp::InterpolatingDelayLine* lines;
@@ -117,30 +132,36 @@ class SweptDelayDsp {
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
       TriangleOscillator sweep = oscillator;
-      dsp::DelayRing left = lines[0].ring();
-      dsp::DelayRing right = lines[1].ring();
+      dsp::StereoDelayRings rings{lines[0].ring(), lines[1].ring()};
       const StereoLanes dryGain = allLanes(dry);
       const StereoLanes wetGain = allLanes(wet);
       const StereoLanes outputGain = allLanes(gain);
+      const StereoLanes feedbackGain = allLanes(feedback);
+      const StereoLanes offset = {kInputOffset, kInputOffset, 0.0f, 0.0f};
+      const StereoLanes limit = allLanes(kReadLimit);
+      const double depthValue = depth;
+      const double factor = std::exp2(depthValue * sweep.phase());
+      const double stepUp = std::exp2(depthValue * sweep.magnitude());
+      const dsp::DelayPair rising = {stepUp, 1.0 / stepUp};  // left longer, right shorter
+      const dsp::DelayPair falling = {rising[1], rising[0]};
+      dsp::DelayPair sweepFactors = {factor, 1.0 / factor};
+      dsp::DelayPair step = sweep.increment() > 0.0 ? rising : falling;
+      const dsp::DelayPair base = {baseDelay, baseDelay};
       for (int32_t i = begin; i < end; ++i) {
-        const float xL = inL[i] + kInputOffset;
-        const float xR = inR[i] + kInputOffset;
-        const float phase = static_cast<float>(sweep.advance());
-        const double ratio = std::exp2(depth * phase);
-        const float yL = boundedRead(left.read(baseDelay * ratio), kReadLimit);
-        const float yR = boundedRead(right.read(baseDelay / ratio), kReadLimit);
+        const StereoLanes x = StereoLanes{inL[i], inR[i], 0.0f, 0.0f} + offset;
+        sweepFactors *= step;
+        if (sweep.advance()) [[unlikely]] step = sweep.increment() > 0.0 ? rising : falling;
+        const StereoLanes y = bounded(rings.read(base * sweepFactors), limit);
         if constexpr (Laws::kFeedsBack) {
-          left.write(xL + feedback * yL);
-          right.write(xR + feedback * yR);
+          rings.write(x + feedbackGain * y);
         } else {
-          left.write(xL);
-          right.write(xR);
+          rings.write(x);
         }
-        sink(i, outputGain * (wetGain * StereoLanes{yL, yR, 0.0f, 0.0f} + dryGain * StereoLanes{xL, xR, 0.0f, 0.0f}));
+        sink(i, outputGain * (wetGain * y + dryGain * x));
       }
       oscillator = sweep;
-      lines[0].ring().writeIndex = left.writeIndex;
-      lines[1].ring().writeIndex = right.writeIndex;
+      lines[0].ring().writeIndex = rings.left.writeIndex;
+      lines[1].ring().writeIndex = rings.right.writeIndex;
     }
   };
 

@@ -22,18 +22,23 @@ class TriangleOscillator {
 
   // One sample: the phase moves on, and the direction turns once the phase
   // reaches an end (the phase may pass it by less than one increment).
-  double advance() {
+  // True when the direction is new for the next sample.
+  bool advance() {
     phase_ += increment_;
-    if (phase_ >= 1.0) {
+    if (phase_ >= 1.0) [[unlikely]] {
       increment_ = -magnitude_;
-    } else if (phase_ <= -1.0) {
-      increment_ = magnitude_;
+      return true;
     }
-    return phase_;
+    if (phase_ <= -1.0) [[unlikely]] {
+      increment_ = magnitude_;
+      return true;
+    }
+    return false;
   }
 
   double phase() const { return phase_; }
   double increment() const { return increment_; }
+  double magnitude() const { return magnitude_; }
 
  private:
   double phase_ = 0.0;
