@@ -21,6 +21,10 @@
 #include "effects/delay/stereo_delay_line.h"
 #include "effects/frame/effect_plugin.h"
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace vemo::effects {
 
 class DelayDsp {
@@ -45,9 +49,11 @@ class DelayDsp {
     using LaneMask = int32_t __attribute__((vector_size(16)));
     const StereoLanes magnitude = (StereoLanes)((LaneMask)x & 0x7fffffff);
     const LaneMask finite = magnitude <= 3.40282347e38f;  // false for infinities and NaN
-    const StereoLanes top = allLanes(10.0f);
-    const StereoLanes bottom = allLanes(-10.0f);
-    const StereoLanes clamped = x < top ? (x > bottom ? x : bottom) : top;
+#if defined(__SSE__) || defined(__x86_64__)
+    const auto clamped = (StereoLanes)_mm_max_ps(_mm_min_ps((__m128)x, _mm_set1_ps(10.0f)), _mm_set1_ps(-10.0f));
+#else
+    const StereoLanes clamped = x < 10.0f ? (x > -10.0f ? x : allLanes(-10.0f)) : allLanes(10.0f);
+#endif
     return (StereoLanes)((LaneMask)clamped & finite);
   }
 
@@ -73,7 +79,26 @@ class DelayDsp {
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      double d = delay;
+      // One loop per combination of the switches, none of them tested per sample.
+      if (mono) {
+        if (pingPong) {
+          filter ? run<true, true, true>(inL, inR, begin, end, sink) : run<true, true, false>(inL, inR, begin, end, sink);
+        } else {
+          filter ? run<true, false, true>(inL, inR, begin, end, sink) : run<true, false, false>(inL, inR, begin, end, sink);
+        }
+      } else if (pingPong) {
+        filter ? run<false, true, true>(inL, inR, begin, end, sink) : run<false, true, false>(inL, inR, begin, end, sink);
+      } else {
+        filter ? run<false, false, true>(inL, inR, begin, end, sink) : run<false, false, false>(inL, inR, begin, end, sink);
+      }
+    }
+
+    template <bool kMono, bool kPingPong, bool kFilter, class Sink>
+    void run(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      // The glide d <- d + 0.001 (target - d), carried as the distance to
+      // the target: one multiplication per sample on the chain from sample
+      // to sample instead of three operations.
+      double distance = target - delay;
       StereoLanes h = hiCutState;
       StereoLanes l = lowCutState;
       const StereoLanes offset = {0.00001f, 0.00001f, 0.0f, 0.0f};
@@ -85,30 +110,33 @@ class DelayDsp {
       const StereoLanes wetLanes = allLanes(wet);
       const StereoLanes dryLanes = allLanes(dry);
       const StereoLanes gains = {leftGain, rightGain, 0.0f, 0.0f};
+      delay::StereoDelayLine::Cursor ring(line);
       for (int32_t i = begin; i < end; ++i) {
         StereoLanes ab;
-        if (mono) {
-          ab = allLanes(inL[i] + inR[i]);
-        } else if (pingPong) {
+        if constexpr (kMono) {
+          ab = StereoLanes{inL[i] + inR[i], inL[i] + inR[i], 0.0f, 0.0f};
+        } else if constexpr (kPingPong) {
           ab = StereoLanes{inL[i] + inR[i], 0.0f, 0.0f, 0.0f};
         } else {
           ab = StereoLanes{inL[i], inR[i], 0.0f, 0.0f};
         }
         ab += offset;
-        d += 0.001 * (target - d);
+        distance *= 0.999;
+        const double d = target - distance;
         const auto whole = static_cast<int32_t>(d);
-        StereoLanes y = line.read(whole, d - whole);
-        const StereoLanes crossed = {y[1], y[0], 0.0f, 0.0f};
-        line.write(held(ab + fb * (pingPong ? crossed : y)));
-        if (filter) {
+        StereoLanes y = ring.read(whole, d - whole);
+        const StereoLanes crossed = __builtin_shufflevector(y, y, 1, 0, 2, 3);
+        ring.write(held(ab + fb * (kPingPong ? crossed : y)));
+        if constexpr (kFilter) {
           h = ch * y + ph * h;
           l = cl * h + pl * l;
           y = held(h - l);
         }
-        const StereoLanes dryIn = pingPong ? StereoLanes{ab[1], ab[0], 0.0f, 0.0f} : ab;
+        const StereoLanes dryIn = kPingPong ? __builtin_shufflevector(ab, ab, 1, 0, 2, 3) : ab;
         sink(i, gains * (wetLanes * y + dryLanes * dryIn));
       }
-      delay = d;
+      ring.finish();
+      delay = target - distance;
       // Filter states that the (bounded) echoes cannot make non-finite; a
       // damaged state would otherwise stay for ever.
       hiCutState = held(h);

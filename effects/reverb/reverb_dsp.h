@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "effects/frame/effect_plugin.h"
@@ -57,8 +58,7 @@ class ReverbDsp {
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      constexpr int32_t kStretch = 16;
-      const int32_t stretch = tank.shortestLength() < kStretch ? tank.shortestLength() : kStretch;
+      constexpr int32_t kStretch = reverb::ReverbTank::kLongestStretch;
       alignas(16) float h[reverb::kChannelCount][kStretch];
       alignas(16) float s[reverb::kChannelCount][kStretch];
       alignas(16) float v[reverb::kChannelCount][kStretch];
@@ -67,8 +67,8 @@ class ReverbDsp {
       const StereoLanes poleLanes = allLanes(pole);
       const StereoLanes complementLanes = allLanes(complement);
       StereoLanes lp = lowPass;
-      for (int32_t from = begin; from < end; from += stretch) {
-        const int32_t count = end - from < stretch ? end - from : stretch;
+      for (int32_t from = begin; from < end; from += kStretch) {
+        const int32_t count = end - from < kStretch ? end - from : kStretch;
         for (int32_t k = 0; k < count; ++k) {
           const int32_t i = from + k;
           StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
@@ -81,10 +81,11 @@ class ReverbDsp {
           h[1][k] = high[1];
         }
         for (int channel = 0; channel < reverb::kChannelCount; ++channel) {
-          tank.combs[channel].run(h[channel], s[channel], count, feedback, d1, d2);
+          tank.runCombs(channel, h[channel], s[channel], count, feedback, d1, d2);
           for (int32_t k = 0; k < count; ++k) v[channel][k] = s[channel][k];
-          tank.allPasses[channel].run(v[channel], count);
+          tank.runAllPasses(channel, v[channel], count);
         }
+        tank.advance(count);
         const StereoLanes wetLanes = allLanes(wet);
         const StereoLanes dryLanes = allLanes(dry);
         const StereoLanes earlyLanes = allLanes(early);
@@ -95,7 +96,9 @@ class ReverbDsp {
           sink(from + k, gainLanes * (wetLanes * (0.05f * diffused - earlyLanes * sum) + dryLanes * x[k]));
         }
       }
-      lowPass = lp;
+      // A low-cut state that is not finite (only a non-finite input makes
+      // one) would stay so for ever: it starts again from 0.
+      lowPass = std::isfinite(lp[0]) && std::isfinite(lp[1]) ? lp : allLanes(0.0f);
     }
   };
 

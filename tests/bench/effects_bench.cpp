@@ -1,7 +1,7 @@
 // Real-time factor of each effect as a host runs it: stereo, 44.1 kHz
 // (and 192 kHz where a case says so), blocks of 512 (and one case at 64),
 // one program light and one heavy, signal and silence. The counter "rt" is
-// seconds of audio per second of CPU.
+// seconds of audio per second of CPU, "frame" the CPU time per frame.
 // VEMO_BENCH_PLUGIN_DIR=<folder> loads the effects from another build, so
 // two builds can be compared with one binary. An effect named by an
 // absolute path is another maker's plug-in, run beside ours for comparison
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,8 +106,9 @@ void runEffect(benchmark::State& state, const Case& c, Input input) {
     benchmark::DoNotOptimize(outL.data());
     offset = (offset + block) % left.size();
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * block / sampleRate,
-                                            benchmark::Counter::kIsRate);
+  const double frames = static_cast<double>(state.iterations()) * block;
+  state.counters["rt"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
+  state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The default program and a heavy one (most modulation) of each effect.
@@ -159,8 +161,50 @@ const Case kCases[] = {
     {"/usr/lib/vst/ZaMaximX2-vst.so", 0, "default, 192 kHz", {}, 512, 192000.0},
 };
 
+// The reverb and the delay beside the Debian plug-ins of their kind, each at
+// 44.1 and 192 kHz in blocks of 64 and 512. Peers with one input and one
+// output (marked mono) process one channel.
+std::vector<Case> reverbAndDelayCases() {
+  struct Contender {
+    const char* effect;
+    int program;
+    const char* label;
+    std::vector<Setting> settings;
+  };
+  const Contender contenders[] = {
+      {"VemoReverb", 3, "GrandHall", {}},
+      {"/usr/lib/vst/MaFreeverb-vst.so", 0, "freeverb (mono)", {}},
+      {"/usr/lib/vst/ZynReverb.so", 0, "default", {}},
+      {"/usr/lib/lxvst/DragonflyRoomReverb-vst.so", 0, "default", {}},
+      {"VemoDelay", 6, "Long Ping-Pong", {}},
+      {"VemoDelay", 7, "Step HI Cut, ping-pong", {{4, 1.0f}}},
+      {"/usr/lib/vst/ZamDelay-vst.so", 0, "feedback 0.5 (mono)", {{7, 0.5f}}},
+      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", 0, "one line with feedback",
+       {{37, 1.0f}, {48, 0.05f}, {63, 1.0f}, {64, 0.8f}, {71, 0.05f}}},
+      {"/usr/lib/vst/ZynEcho.so", 0, "default", {}},
+  };
+  static std::deque<std::string> labels;  // the cases point into them
+  std::vector<Case> cases;
+  for (const Contender& contender : contenders) {
+    for (const double rate : {44100.0, 192000.0}) {
+      for (const int block : {64, 512}) {
+        const std::string& label =
+            labels.emplace_back(std::string(contender.label) + ", " + std::to_string(static_cast<int>(rate)) +
+                                " Hz, blocks of " + std::to_string(block));
+        cases.push_back({contender.effect, contender.program, label.c_str(), contender.settings, block, rate});
+      }
+    }
+  }
+  return cases;
+}
+
 const bool registered = [] {
-  for (const Case& c : kCases) {
+  static const std::vector<Case> reverbAndDelay = reverbAndDelayCases();
+  std::vector<const Case*> all;
+  for (const Case& c : kCases) all.push_back(&c);
+  for (const Case& c : reverbAndDelay) all.push_back(&c);
+  for (const Case* each : all) {
+    const Case& c = *each;
     for (Input input : {kSignal, kSilence}) {
       const std::string effect = std::filesystem::path(c.effect).stem().string();
       const std::string name = effect + "/program " + std::to_string(c.program) + " " +

@@ -68,11 +68,11 @@ TEST(ReverbLines, LengthsFollowTheRateAndAreTheTuningAt44100) {
     const ReverbTank& tank = plugin->dsp().tank();
     for (int channel = 0; channel < kChannelCount; ++channel) {
       for (int c = 0; c < kCombCount; ++c) {
-        EXPECT_EQ(tank.combs[channel].lines[c].length, expectedLength(kCombTuning[c] + 23 * channel, rate))
+        EXPECT_EQ(tank.combLength(channel, c), expectedLength(kCombTuning[c] + 23 * channel, rate))
             << "comb " << c << " channel " << channel << " at " << rate;
       }
       for (int a = 0; a < kAllPassCount; ++a) {
-        EXPECT_EQ(tank.allPasses[channel].lines[a].length, expectedLength(kAllPassTuning[a] + 23 * channel, rate))
+        EXPECT_EQ(tank.allPassLength(channel, a), expectedLength(kAllPassTuning[a] + 23 * channel, rate))
             << "all-pass " << a << " channel " << channel << " at " << rate;
       }
     }
@@ -96,7 +96,8 @@ TEST(ReverbLines, CombImpulsesArriveAtTheCombLengths) {
       for (int32_t t = 0; t < span; ++t) {
         const float in = t == 0 ? 1.0f : 0.0f;
         float sum = 0.0f;
-        tank.combs[channel].run(&in, &sum, 1, 0.5f, 1.0f, 0.0f);
+        tank.runCombs(channel, &in, &sum, 1, 0.5f, 1.0f, 0.0f);
+        tank.advance(1);
         if (std::abs(sum - 0.00001f) > 1e-6f) {
           arrivals.insert(t);
           EXPECT_FLOAT_EQ(sum - 0.00001f, 1.0f) << t;
@@ -128,10 +129,59 @@ TEST(ReverbLines, AllPassImpulsesArriveAtSumsOfTheirLengths) {
     std::set<int32_t> arrivals;
     for (int32_t t = 0; t < span; ++t) {
       float v = t == 0 ? 1.0f : 0.0f;
-      tank.allPasses[channel].run(&v, 1);
+      tank.runAllPasses(channel, &v, 1);
+      tank.advance(1);
       if (v != 0.0f) arrivals.insert(t);
     }
     EXPECT_EQ(arrivals, expected) << rate;
+  }
+}
+
+// The combs and all-passes run four samples at a time, four combs side by
+// side; stretches of any length (and so any alignment of the rings' ends)
+// give exactly the samples of running them one at a time.
+TEST(ReverbLines, StretchesOfAnyLengthGiveTheSameSamples) {
+  ReverbTank single;
+  ReverbTank stretched;
+  const size_t length = 20000;
+  std::vector<float> noise(length);
+  uint32_t state = 3;
+  for (float& sample : noise) {
+    state = state * 1664525u + 1013904223u;
+    sample = static_cast<float>(static_cast<int32_t>(state)) / 2147483648.0f;
+  }
+  const int32_t stretches[] = {16, 7, 1, 4, 13, 16, 3, 8};
+  size_t done = 0;
+  for (size_t n = 0; done < length; ++n) {
+    const auto count = static_cast<int32_t>(std::min<size_t>(stretches[n % 8], length - done));
+    float sum[16];
+    float v[16];
+    float expectedSum[16];
+    float expectedV[16];
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      stretched.runCombs(channel, noise.data() + done, sum, count, 0.97f, 0.7f, 0.3f);
+      for (int32_t k = 0; k < count; ++k) v[k] = sum[k];
+      stretched.runAllPasses(channel, v, count);
+    }
+    stretched.advance(count);
+    for (int32_t k = 0; k < count; ++k) {
+      for (int channel = 0; channel < kChannelCount; ++channel) {
+        float s = 0.0f;
+        single.runCombs(channel, noise.data() + done + k, &s, 1, 0.97f, 0.7f, 0.3f);
+        float w = s;
+        single.runAllPasses(channel, &w, 1);
+        if (channel == kChannelCount - 1) {
+          expectedSum[k] = s;
+          expectedV[k] = w;
+        }
+      }
+      single.advance(1);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      ASSERT_EQ(sum[k], expectedSum[k]) << done + static_cast<size_t>(k);
+      ASSERT_EQ(v[k], expectedV[k]) << done + static_cast<size_t>(k);
+    }
+    done += static_cast<size_t>(count);
   }
 }
 
@@ -192,13 +242,6 @@ TEST(ReverbSignal, MonoSumsTheInputsIntoBothChannels) {
   }
 }
 
-bool holdsSubnormals(const RecirculatingLine& line) {
-  for (int32_t i = 0; i < line.length; ++i) {
-    if (std::fpclassify(line.data[i]) == FP_SUBNORMAL) return true;
-  }
-  return false;
-}
-
 // After a loud passage the tail decays through silence without leaving a
 // subnormal value in any line or comb state (they would cost far more than
 // signal), and the steady output of the offsets stays small.
@@ -215,12 +258,9 @@ TEST(ReverbSignal, SilenceAfterSignalLeavesNoSubnormals) {
   Stereo out;
   for (int second = 0; second < 30; ++second) out = run(*plugin, silence, silence);
   const ReverbTank& tank = plugin->dsp().tank();
+  for (const float value : tank.storage()) ASSERT_NE(std::fpclassify(value), FP_SUBNORMAL);
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    for (int c = 0; c < kCombCount; ++c) {
-      EXPECT_FALSE(holdsSubnormals(tank.combs[channel].lines[c])) << "comb " << c;
-      EXPECT_NE(std::fpclassify(tank.combs[channel].filters[c]), FP_SUBNORMAL) << "comb state " << c;
-    }
-    for (int a = 0; a < kAllPassCount; ++a) EXPECT_FALSE(holdsSubnormals(tank.allPasses[channel].lines[a]));
+    for (int c = 0; c < kCombCount; ++c) EXPECT_NE(std::fpclassify(tank.combState(channel, c)), FP_SUBNORMAL);
   }
   for (const float sample : out.left) ASSERT_LT(std::abs(sample), 1e-3f);
 }
