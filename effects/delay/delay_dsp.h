@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "effects/delay/delay_parameters.h"
@@ -79,21 +80,37 @@ class DelayDsp {
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      // One loop per combination of the switches, none of them tested per sample.
-      if (mono) {
-        if (pingPong) {
-          filter ? run<true, true, true>(inL, inR, begin, end, sink) : run<true, true, false>(inL, inR, begin, end, sink);
-        } else {
-          filter ? run<true, false, true>(inL, inR, begin, end, sink) : run<true, false, false>(inL, inR, begin, end, sink);
-        }
-      } else if (pingPong) {
-        filter ? run<false, true, true>(inL, inR, begin, end, sink) : run<false, true, false>(inL, inR, begin, end, sink);
+      // Once the glide has arrived (within a billionth of a sample, where it
+      // stops) the read position is fixed for the run.
+      if (std::abs(target - delay) < 1e-9) {
+        delay = target;
+        dispatch<true>(inL, inR, begin, end, sink);
       } else {
-        filter ? run<false, false, true>(inL, inR, begin, end, sink) : run<false, false, false>(inL, inR, begin, end, sink);
+        dispatch<false>(inL, inR, begin, end, sink);
       }
     }
 
-    template <bool kMono, bool kPingPong, bool kFilter, class Sink>
+    // One loop per combination of the switches, none of them tested per sample.
+    template <bool kSteady, class Sink>
+    void dispatch(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
+      if (mono) {
+        if (pingPong) {
+          filter ? run<true, true, true, kSteady>(inL, inR, begin, end, sink)
+                 : run<true, true, false, kSteady>(inL, inR, begin, end, sink);
+        } else {
+          filter ? run<true, false, true, kSteady>(inL, inR, begin, end, sink)
+                 : run<true, false, false, kSteady>(inL, inR, begin, end, sink);
+        }
+      } else if (pingPong) {
+        filter ? run<false, true, true, kSteady>(inL, inR, begin, end, sink)
+               : run<false, true, false, kSteady>(inL, inR, begin, end, sink);
+      } else {
+        filter ? run<false, false, true, kSteady>(inL, inR, begin, end, sink)
+               : run<false, false, false, kSteady>(inL, inR, begin, end, sink);
+      }
+    }
+
+    template <bool kMono, bool kPingPong, bool kFilter, bool kSteady, class Sink>
     void run(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
       // The glide d <- d + 0.001 (target - d), carried as the distance to
       // the target: one multiplication per sample on the chain from sample
@@ -111,6 +128,8 @@ class DelayDsp {
       const StereoLanes dryLanes = allLanes(dry);
       const StereoLanes gains = {leftGain, rightGain, 0.0f, 0.0f};
       delay::StereoDelayLine::Cursor ring(line);
+      const auto steadyWhole = static_cast<int32_t>(target);
+      const double steadyFraction = target - steadyWhole;
       for (int32_t i = begin; i < end; ++i) {
         StereoLanes ab;
         if constexpr (kMono) {
@@ -121,10 +140,15 @@ class DelayDsp {
           ab = StereoLanes{inL[i], inR[i], 0.0f, 0.0f};
         }
         ab += offset;
-        distance *= 0.999;
-        const double d = target - distance;
-        const auto whole = static_cast<int32_t>(d);
-        StereoLanes y = ring.read(whole, d - whole);
+        StereoLanes y;
+        if constexpr (kSteady) {
+          y = ring.read(steadyWhole, steadyFraction);
+        } else {
+          distance *= 0.999;
+          const double d = target - distance;
+          const auto whole = static_cast<int32_t>(d);
+          y = ring.read(whole, d - whole);
+        }
         const StereoLanes crossed = __builtin_shufflevector(y, y, 1, 0, 2, 3);
         ring.write(held(ab + fb * (kPingPong ? crossed : y)));
         if constexpr (kFilter) {
