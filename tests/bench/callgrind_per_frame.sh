@@ -10,6 +10,9 @@
 # same figure for the test gain plug-in of the build (the host's reading,
 # converting, calling and writing) is taken away. Options after the plug-in
 # go to "vemo-host process" (--program N, --param I=V, --block N).
+# INPUT=silence runs digital silence instead of the signal. HOST_COST=N takes
+# N as the host's own figure instead of measuring it (it depends on the rate
+# and the block size only).
 set -euo pipefail
 build=$1 rate=$2 plugin=$3
 shift 3
@@ -18,9 +21,9 @@ baseline="$build/tests/plugins/VemoTestGain.so"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" "$rate" <<'PY'
+python3 - "$work" "$rate" "${INPUT:-signal}" <<'PY'
 import math, struct, sys
-folder, rate = sys.argv[1], int(sys.argv[2])
+folder, rate, silence = sys.argv[1], int(sys.argv[2]), sys.argv[3] == 'silence'
 for seconds in (1, 3):
     n = rate * seconds
     seed, data = 1, bytearray()
@@ -29,7 +32,7 @@ for seconds in (1, 3):
         noise = (seed - (1 << 32) if seed >= 1 << 31 else seed) / 2147483648.0
         burst = 0.5 * noise * math.exp(-(i % 11025) / 2000.0)
         sine = 0.3 * math.sin(2 * math.pi * 55 * i / rate)
-        data += struct.pack('<ff', burst + sine, burst - sine)
+        data += struct.pack('<ff', 0.0, 0.0) if silence else struct.pack('<ff', burst + sine, burst - sine)
     header = (b'RIFF' + struct.pack('<I', 36 + len(data)) + b'WAVE' + b'fmt ' +
               struct.pack('<IHHIIHH', 16, 3, 2, rate, rate * 8, 8, 32) + b'data' + struct.pack('<I', len(data)))
     open(f'{folder}/in{seconds}.wav', 'wb').write(header + data)
@@ -53,7 +56,7 @@ per_frame() {
   echo $(((long - short) / (2 * rate)))
 }
 
-host_cost=$(per_frame "$baseline")
+host_cost=${HOST_COST:-$(per_frame "$baseline")}
 effect_cost=$(per_frame "$plugin" "$@")
 echo "$(basename "$plugin") at $rate Hz: $((effect_cost - host_cost)) instructions per stereo frame" \
   "(host with the test gain: $host_cost)"
