@@ -3,17 +3,12 @@
 // a result below 1e-10 in magnitude becomes 0).
 #pragma once
 
-#include <cmath>
+#include "dsp/biquad_design.h"
+#include "dsp/denormals.h"
 
 namespace vemo::drum {
 
-struct BiquadCoefficients {
-  float b0 = 0.0f;
-  float b1 = 0.0f;
-  float b2 = 0.0f;
-  float a1 = 0.0f;
-  float a2 = 0.0f;
-};
+using BiquadCoefficients = dsp::BiquadCoefficients<float>;
 
 struct BiquadState {
   float x1 = 0.0f;
@@ -31,7 +26,7 @@ BiquadCoefficients equaliserCoefficients(int band, float frequency, float q, flo
 // One filter step on x, already guarded against exact zero by the caller.
 inline float biquadStep(const BiquadCoefficients& c, BiquadState& s, float x) {
   float y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
-  y = std::fabs(y) < 1e-10f ? 0.0f : y;
+  y = dsp::zeroBelowTiny(y);
   s.x2 = s.x1;
   s.x1 = x;
   s.y2 = s.y1;
@@ -39,6 +34,6 @@ inline float biquadStep(const BiquadCoefficients& c, BiquadState& s, float x) {
   return y;
 }
 
-inline float nonZeroInput(float x) { return x == 0.0f ? 0.00001f : x; }
+using dsp::nonZeroInput;
 
 }  // namespace vemo::drum

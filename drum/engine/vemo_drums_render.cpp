@@ -3,17 +3,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/flush_denormals.h"
+#include "dsp/denormals.h"
+#include "dsp/smoothing.h"
 #include "drum/engine/vemo_drums.h"
 
 namespace vemo::drum {
 namespace {
 
 // One smoothing step toward a target, skipped when the difference is tiny.
-inline void approach(float& value, float target) {
-  const float difference = target - value;
-  if (std::fabs(difference) > 1e-6f) value += 0.01f * difference;
-}
+inline void approach(float& value, float target) { dsp::smoothTowardSkippingTiny(value, target, 0.01f); }
 
 inline void clear(float* samples, int32_t frames) {
   if (samples != nullptr) std::memset(samples, 0, sizeof(float) * static_cast<size_t>(frames));
@@ -23,7 +21,7 @@ inline void clear(float* samples, int32_t frames) {
 
 void VemoDrums::processReplacing(float** /*inputs*/, float** outputs, int32_t frames) {
   if (outputs == nullptr || frames <= 0) return;
-  ScopedFlushDenormals flushDenormals;
+  dsp::ScopedFlushDenormals flushDenormals;
   const int outputCount = std::clamp(cEffect.numOutputs, 0, kMaxOutputs);
   float* piece[kMaxOutputs] = {};
   // Blocks longer than the hosted plug-ins' buffers are rendered in pieces.

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
-#include "effects/frame/output_laws.h"
+#include "dsp/output_stage.h"
 
 namespace vemo::effects {
 
 using namespace filter;
 
 namespace {
-
-constexpr float kGradual = 0.01f;
 
 // The time information the grid reads; hosts fill what they can.
 constexpr int32_t kAllTimeInfo = vst::kVstNanosValid | vst::kVstPpqPosValid | vst::kVstTempoValid |
@@ -24,10 +22,6 @@ constexpr int32_t kAllTimeInfo = vst::kVstNanosValid | vst::kVstPpqPosValid | vs
 // for the cutoff, would do nothing at the bottom of the knob and slam into
 // the top elsewhere); the table clamps it to 0.1..9.99.
 constexpr float kLfoQSpan = 0.30103f;
-
-void approach(float& value, float target, bool gradual) {
-  value = gradual ? value + kGradual * (target - value) : target;
-}
 
 }  // namespace
 
@@ -51,7 +45,7 @@ void FilterDsp::refreshTargets(bool force) {
   lawRate_ = rate;
   if (const float level = live[kLevel]; force || level != lawLevel_) {
     lawLevel_ = level;
-    outputGainTarget_ = outputLevelGain(level);
+    outputGainTarget_ = dsp::outputLevelGain(level);
   }
   const float attack = live[kEnvAttack];
   const float release = live[kEnvRelease];
@@ -78,14 +72,10 @@ void FilterDsp::smoothingStep(bool gradual) {
     refreshTargets(false);
   }
 
-  const CrossfadeGains mix = crossfadeTargets(live[kMix]);
-  approach(dry_, mix.dry, gradual);
-  approach(wet_, mix.wet, gradual);
-
   // Tremolo from the LFO output of the previous step.
   float gain = outputGainTarget_;
   if (live[kLfoLevel] == 1.0f) gain *= 1.0f - (lfo_.output() + 1.0f) * 0.5f;
-  approach(outputGain_, gain, gradual);
+  output_.smooth(live[kMix], gain, gradual);
 
   lfo_.advance(lfoIncrement_, lfoDepth_, static_cast<int>(4.0f * live[kLfoWave]), live[kLfoSync] == 1.0f);
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/output_stage.h"
 #include "effects/filter/filter_envelope.h"
 #include "effects/filter/filter_lfo.h"
 #include "effects/filter/filter_parameters.h"
@@ -73,7 +74,7 @@ class FilterDsp {
   Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
     StereoTwoStageBiquad& biquads = filter_.biquads();
-    return {biquads.coefficients(), biquads.histories(), dry_, wet_, outputGain_};
+    return {biquads.coefficients(), biquads.histories(), output_.dry, output_.wet, output_.gain};
   }
 
   // The editor's trigger light is on while this is 1 or more.
@@ -95,9 +96,7 @@ class FilterDsp {
 
   // Hot state first.
   ResonantFilter filter_;
-  float dry_ = 0.0f;
-  float wet_ = 0.0f;
-  float outputGain_ = 0.0f;
+  dsp::OutputStage output_;
   std::atomic<bool> jumpPending_{false};
   std::atomic<bool> lawsMayHaveChanged_{false};
   filter::TriggerGrid grid_;

@@ -50,7 +50,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "common/flush_denormals.h"
+#include "dsp/denormals.h"
 #include "effects/frame/vemo_effect.h"
 
 namespace vemo::effects {
@@ -104,7 +104,7 @@ class EffectPlugin : public VemoEffect {
   // at a sample where one is due and renders that sample and the following
   // ones up to the next due step as one run.
   void processReplacing(float** inputs, float** outputs, int32_t frames) override {
-    ScopedFlushDenormals flushDenormals;
+    dsp::ScopedFlushDenormals flushDenormals;
     setRendering(true);
     dsp_.beginBlock(*this, frames);
     const float* inL = inputs[0];

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "dsp/peak_follower.h"
+#include "dsp/stereo_lanes.h"
 #include "effects/frame/effect_identity.h"
 #include "effects/frame/effect_program.h"
 #include "effects/frame/midi_program_queue.h"
@@ -32,37 +34,11 @@ class LiveValues {
   std::atomic<float> values_[kMaxParameters] = {};
 };
 
-// A stereo sample in the lanes of one vector: lane 0 left, lane 1 right;
-// lanes 2 and 3 carry zeros. The render loop hands samples to an effect's
-// signal path in this form. (Code that works lane by lane also uses it for
-// four samples of one channel.)
-using StereoLanes = float __attribute__((vector_size(16)));
-
-// value in every lane, bit for bit.
-inline StereoLanes allLanes(float value) { return StereoLanes{value, value, value, value}; }
-
-// An output peak follower shared with the editor.
-class PeakFollower {
- public:
-  static constexpr float kDecay = 0.9999f;
-  static constexpr float kFloor = 0.00001f;
-
-  float value() const { return peak_.load(std::memory_order_relaxed); }
-  void set(float value) { peak_.store(value, std::memory_order_relaxed); }
-
-  // The law, per sample and lane by lane: a peak rises at once to |sample|;
-  // otherwise it decays by kDecay while above kFloor. The render keeps the
-  // two peaks in the lanes of one vector for a block and stores them once.
-  static StereoLanes follow(StereoLanes peaks, StereoLanes samples) {
-    using LaneMask = int32_t __attribute__((vector_size(16)));
-    const StereoLanes magnitude = (StereoLanes)((LaneMask)samples & 0x7fffffff);
-    const StereoLanes decayed = peaks > kFloor ? peaks * kDecay : peaks;
-    return magnitude > peaks ? magnitude : decayed;
-  }
-
- private:
-  std::atomic<float> peak_{0.0f};
-};
+// The render hands samples to an effect's signal path as stereo lanes, and
+// the meters follow the output with the shared peak follower.
+using dsp::allLanes;
+using dsp::PeakFollower;
+using dsp::StereoLanes;
 
 class VemoEffect : public vst::AudioEffectX {
  public:

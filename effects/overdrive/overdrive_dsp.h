@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/output_stage.h"
 #include "effects/frame/effect_plugin.h"
 #include "effects/overdrive/drive_shaper.h"
 #include "effects/overdrive/overdrive_parameters.h"
@@ -84,7 +85,7 @@ class OverdriveDsp {
       shaper_.setDrive(drive);
     }
     StereoTwoStageBiquad& biquads = filter_.biquads();
-    return {shaper_, biquads.coefficients(), biquads.histories(), dry_, wet_, outputGain_};
+    return {shaper_, biquads.coefficients(), biquads.histories(), output_.dry, output_.wet, output_.gain};
   }
 
   const ResonantFilter& resonantFilter() const { return filter_; }
@@ -96,9 +97,7 @@ class OverdriveDsp {
   ResonantFilter filter_;
   overdrive::DriveShaper shaper_;
   float shaperDrive_ = 0.0f;
-  float dry_ = 0.0f;
-  float wet_ = 0.0f;
-  float outputGain_ = 0.0f;
+  dsp::OutputStage output_;
   std::atomic<bool> jumpPending_{false};
 
   EffectContext context_;

@@ -3,17 +3,12 @@
 // audio EQ cookbook, normalised so that a0 = 1, taken from FilterTables.
 #pragma once
 
+#include "dsp/biquad_design.h"
 #include "effects/resonant_filter/filter_tables.h"
 
 namespace vemo::effects {
 
-struct BiquadCoefficients {
-  float b0 = 0.0f;
-  float b1 = 0.0f;
-  float b2 = 0.0f;
-  float a1 = 0.0f;
-  float a2 = 0.0f;
-};
+using BiquadCoefficients = dsp::BiquadCoefficients<float>;
 
 // Filter type codes: trunc(2 * FilterType value).
 enum FilterTypeCode : int { kLowPass = 0, kBandPass = 1, kHighPass = 2 };
@@ -24,29 +19,7 @@ enum FilterTypeCode : int { kLowPass = 0, kBandPass = 1, kHighPass = 2 };
 inline void computeCoefficients(const FilterTables& tables, int typeCode, int x, int q,
                                 BiquadCoefficients& c) {
   const CutoffEntry& entry = tables.cutoff(x);
-  const float h = entry.halfSine;
-  const float cosine = entry.cosine;
-  const float alpha = h / tables.q(q);
-  const float n = 1.0f / (1.0f + alpha);
-  c.a1 = -2.0f * cosine * n;
-  c.a2 = (1.0f - alpha) * n;
-  switch (typeCode) {
-    case kLowPass:
-      c.b1 = (1.0f - cosine) * n;
-      c.b0 = c.b2 = c.b1 / 2.0f;
-      break;
-    case kBandPass:
-      c.b0 = h * n;
-      c.b1 = 0.0f;
-      c.b2 = -h * n;
-      break;
-    case kHighPass:
-      c.b1 = -(1.0f + cosine) * n;
-      c.b0 = c.b2 = (1.0f + cosine) * n / 2.0f;
-      break;
-    default:
-      break;
-  }
+  dsp::resonantCoefficients(entry.halfSine, entry.cosine, tables.q(q), typeCode, c);
 }
 
 }  // namespace vemo::effects

@@ -14,13 +14,14 @@
 
 #include <cstdint>
 
+#include "dsp/denormals.h"
 #include "effects/resonant_filter/biquad_coefficients.h"
 
 namespace vemo::effects {
 
 class StereoTwoStageBiquad {
  public:
-  using Lanes = float __attribute__((vector_size(16)));
+  using Lanes = dsp::StereoLanes;
 
   struct Coefficients {
     Lanes b0;
@@ -72,14 +73,11 @@ class StereoTwoStageBiquad {
   void reset() { h_ = Histories{}; }
 
  private:
-  using LaneMask = int32_t __attribute__((vector_size(16)));
-
   // y = b0*x + b1*x1 + b2*x2 - a1*y1 - a2*y2, summed left to right, then the
   // floor.
   static Lanes stage(const Coefficients& c, Lanes x, Lanes x1, Lanes x2, Lanes y1, Lanes y2) {
     const Lanes y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-    const Lanes magnitude = (Lanes)((LaneMask)y & 0x7fffffff);
-    return (Lanes)((LaneMask)y & (magnitude > 1e-10f));
+    return dsp::zeroAtOrBelowTiny(y);
   }
 
   Coefficients c_{};

@@ -1,39 +1,24 @@
 #include "tools/vemo-kitgen/biquad.h"
 
-#include <cmath>
 #include <numbers>
 
 namespace kitgen {
 namespace {
 
-struct Angle {
-  double cosine, alpha;
-};
-
-Angle angleFor(double frequency, double q, double sampleRate) {
-  const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
-  return {std::cos(w), std::sin(w) / (2.0 * q)};
-}
-
-BiquadCoefficients normalised(double b0, double b1, double b2, double a0, double a1, double a2) {
-  return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
-}
+double angleFor(double frequency, double sampleRate) { return 2.0 * std::numbers::pi * frequency / sampleRate; }
 
 }  // namespace
 
 BiquadCoefficients lowPass(double frequency, double q, double sampleRate) {
-  const auto [c, alpha] = angleFor(frequency, q, sampleRate);
-  return normalised((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+  return vemo::dsp::cookbookLowPass(angleFor(frequency, sampleRate), q);
 }
 
 BiquadCoefficients highPass(double frequency, double q, double sampleRate) {
-  const auto [c, alpha] = angleFor(frequency, q, sampleRate);
-  return normalised((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+  return vemo::dsp::cookbookHighPass(angleFor(frequency, sampleRate), q);
 }
 
 BiquadCoefficients bandPass(double frequency, double q, double sampleRate) {
-  const auto [c, alpha] = angleFor(frequency, q, sampleRate);
-  return normalised(alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha);
+  return vemo::dsp::cookbookBandPass(angleFor(frequency, sampleRate), q);
 }
 
 }  // namespace kitgen

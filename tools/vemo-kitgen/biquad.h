@@ -2,11 +2,11 @@
 // computed in double precision.
 #pragma once
 
+#include "dsp/biquad_design.h"
+
 namespace kitgen {
 
-struct BiquadCoefficients {
-  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  // a0 normalised to 1
-};
+using BiquadCoefficients = vemo::dsp::BiquadCoefficients<double>;  // a0 normalised to 1
 
 BiquadCoefficients lowPass(double frequency, double q, double sampleRate);
 BiquadCoefficients highPass(double frequency, double q, double sampleRate);

@@ -12,12 +12,15 @@
 #include "common/byte_writer.h"
 #include "common/fx_file.h"
 #include "effects/frame/effect_plugin.h"
-#include "effects/frame/output_laws.h"
+#include "dsp/output_stage.h"
 #include "platform/os/memory_settings_store.h"
 
 namespace {
 
 using namespace vemo::effects;
+using vemo::dsp::CrossfadeGains;
+using vemo::dsp::crossfadeTargets;
+using vemo::dsp::outputLevelGain;
 using vemo::os::MemorySettingsStore;
 using namespace vst;
 
