@@ -42,9 +42,13 @@ inline float releaseCoefficient(float v, float rate) {
   return std::exp(-1.0f / (std::pow(500.0f, v) * rate * 0.02f));
 }
 
+// Beyond any real rate: 5 ms at 13 MHz.
+constexpr int32_t kLongestLookahead = 65535;
+
 // The audio path's delay behind the detector, 0 to 5 ms, in samples.
 inline int32_t lookaheadSamples(float v, float rate) {
-  return static_cast<int32_t>(v * rate * kMaxLookaheadSeconds);
+  const float samples = v * rate * kMaxLookaheadSeconds;
+  return samples < static_cast<float>(kLongestLookahead) ? static_cast<int32_t>(samples) : kLongestLookahead;
 }
 
 // The shape of the static curve with its derived values.

@@ -166,6 +166,11 @@ TEST(CompressorLookahead, TellsTheHostWhenTheDelayChanges) {
   plugin->setSampleRate(88200.0f);
   EXPECT_EQ(plugin->getAeffect()->initialDelay, 220);
   EXPECT_EQ(ioChangedCalls, 2);
+  plugin->setSampleRate(1e12f);  // absurd, but the ring stays bounded
+  EXPECT_EQ(plugin->getAeffect()->initialDelay, kLongestLookahead);
+  EXPECT_LE(plugin->dsp().ringLength(), 65536u);
+  plugin->setSampleRate(88200.0f);
+  ioChangedCalls -= 2;
   plugin->setProgram(4);  // "Attack": lookahead 0.371
   EXPECT_EQ(plugin->getAeffect()->initialDelay, static_cast<int32_t>(0.371f * 88200.0f * 0.005f));
   EXPECT_EQ(ioChangedCalls, 3);

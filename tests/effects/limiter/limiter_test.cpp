@@ -101,10 +101,10 @@ TEST(LimiterCeiling, SingleSpikeComesOutAtTheCeiling) {
 }
 
 TEST(LimiterSignal, BelowFullScaleItIsADelayAndTheTrim) {
-  for (float rate : {44100.0f, 96000.0f, 192000.0f, 384000.0f}) {
+  for (float rate : {44100.0f, 96000.0f, 192000.0f, 384000.0f, 1e12f}) {
     auto plugin = limiterWith({{kThreshold, 1.0f}}, rate);
     const int32_t delay = plugin->getAeffect()->initialDelay;
-    EXPECT_EQ(delay, std::min(static_cast<int32_t>(rate * 0.0025f), 511)) << rate;
+    EXPECT_EQ(delay, static_cast<int32_t>(std::min(rate * 0.0025f, 511.0f))) << rate;
     std::vector<float> input(4096);
     for (size_t i = 0; i < input.size(); ++i) input[i] = 0.9f * static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
     const std::vector<float> out = runMono(*plugin, input, 100);
