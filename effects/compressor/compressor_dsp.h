@@ -24,6 +24,7 @@
 
 #include "effects/compressor/compressor_laws.h"
 #include "effects/compressor/compressor_parameters.h"
+#include "effects/compressor/level_math.h"
 #include "effects/frame/effect_plugin.h"
 
 namespace vemo::effects {
@@ -110,6 +111,8 @@ class CompressorDsp {
       bool reduced = state.reduced;
       float lowestGain = state.lowestGain;
       const Shape sh = shape;
+      const float riseRms = 1.0f - attack;
+      const float fallRms = 1.0f - release;
       for (int32_t i = begin; i < end; ++i) {
         const float xl = inL[i];
         const float xr = inR[i];
@@ -124,14 +127,18 @@ class CompressorDsp {
         // would freeze the envelope at NaN.
         sum = sum > 0.0 ? sum : 0.0;
         const float rms = std::sqrt(static_cast<float>(sum) * (1.0f / kDetectorWindow));
-        const float c = envelope < rms ? attack : release;
-        const float next = rms + c * (envelope - rms);
+        // rms (1 - c) + c envelope with c the attack or the release: both
+        // are worked out and one is kept, which keeps the compare off the
+        // path from one sample's envelope to the next.
+        const float rising = attack * envelope + riseRms * rms;
+        const float falling = release * envelope + fallRms * rms;
+        const float next = envelope < rms ? rising : falling;
         envelope = next > kEnvelopeFloor ? next : kEnvelopeFloor;  // NaN too
         const uint32_t read = (write - lookahead) & mask;
         float gain = sh.outputGain;
         if (envelope > sh.kneeStart) {
-          const float level = 6.0f * std::log2(envelope);
-          const float g = std::exp2(compressor::curveReduction(level, sh.curve) * (-1.0f / 6.0f));
+          const float level = 6.0f * compressor::fastLog2(envelope);
+          const float g = compressor::fastExp2(compressor::curveReduction(level, sh.curve) * (-1.0f / 6.0f));
           reduced |= g < 1.0f;
           lowestGain = g < lowestGain ? g : lowestGain;
           gain *= g;

@@ -57,10 +57,11 @@ struct CurveShape {
   float ratio = 1.0f;        // R
   float knee = 0.0f;         // K, half-width of the knee
   float kneeCoefficient = 0.0f;  // C from R and K
+  float slope = 0.0f;        // 1 - 1/R, the reduction per dB above the knee
 };
 
 inline CurveShape curveShape(float threshold, float ratio, float knee) {
-  return {threshold, ratio, knee, kneeCoefficient(ratio, knee)};
+  return {threshold, ratio, knee, kneeCoefficient(ratio, knee), 1.0f - 1.0f / ratio};
 }
 
 // Gain reduction (>= 0) at the detector level l: none up to T - K, the
@@ -72,7 +73,7 @@ inline float curveReduction(float level, const CurveShape& s) {
     const float x = level - s.threshold + s.knee;
     return x * (1.0f - 1.0f / (1.0f + s.kneeCoefficient * x));
   }
-  return (1.0f - 1.0f / s.ratio) * (level - s.threshold);
+  return s.slope * (level - s.threshold);
 }
 
 // Older chunks stored Level as a make-up of 50 v on top of the threshold

@@ -113,6 +113,18 @@ TEST(CompressorCurve, KneeLawsMeetAndMakeupCompensatesTheThreshold) {
   EXPECT_FLOAT_EQ(makeupFor(0.5f, 0.0f), 1.0f);
 }
 
+TEST(CompressorCurve, LevelMathMatchesTheLibrary) {
+  for (float x = 1e-6f; x < 1e6f; x *= 1.0137f) {
+    ASSERT_NEAR(fastLog2(x), std::log2(x), 2e-6f) << x;
+  }
+  for (float y = -130.0f; y <= 0.0f; y += 0.0173f) {
+    const float expected = std::exp2(std::max(y, -126.0f));
+    ASSERT_NEAR(fastExp2(y), expected, 2e-7f * expected) << y;
+  }
+  EXPECT_EQ(fastExp2(0.0f), 1.0f);
+  EXPECT_GT(fastExp2(std::nanf("")), 0.0f);
+}
+
 // The envelope after a step of steady RMS rises as 1 - a^n and, after the
 // step ends, falls as r^n: the knobs' time constants in samples.
 TEST(CompressorEnvelope, AttackAndReleaseTimeConstants) {
