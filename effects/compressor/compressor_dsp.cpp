@@ -2,24 +2,23 @@
 
 #include <algorithm>
 
+#include "dsp/smoothing.h"
+
 namespace vemo::effects {
 
 using namespace compressor;
 
 namespace {
 
-constexpr float kGradual = 0.01f;
-
-// One smoothing step; answers whether the value is still on its way.
+// One smoothing step (steps of 1e-6 or less are skipped); answers whether
+// the value is still on its way.
 bool approach(float& value, float target, bool gradual) {
   if (!gradual) {
     value = target;
     return false;
   }
-  const float step = kGradual * (target - value);
-  if (std::fabs(step) < 1e-6f) return false;  // settled
-  value += step;
-  return true;
+  dsp::smoothTowardSkippingTiny(value, target, dsp::kControlSmoothing);
+  return std::fabs(target - value) > 1e-6f;
 }
 
 // The ring length for a rate: a power of two holding the longest lookahead

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/denormals.h"
+#include "dsp/peak_follower.h"
 #include "effects/frame/effect_plugin.h"
 #include "effects/limiter/limiter_laws.h"
 #include "effects/limiter/limiter_parameters.h"
@@ -25,8 +27,8 @@ namespace vemo::effects {
 // (1 = full scale; above 1 the limiter divides). The render writes them at
 // the end of each block and the editor decays them.
 struct LimiterMeters {
-  PeakFollower left;
-  PeakFollower right;
+  dsp::PeakFollower left;
+  dsp::PeakFollower right;
 };
 
 class LimiterDsp {
@@ -60,7 +62,6 @@ class LimiterDsp {
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      using LaneMask = int32_t __attribute__((vector_size(16)));
       constexpr uint32_t kMask = limiter::kRingLength - 1;
       const StereoLanes gain = allLanes(preGain);
       const StereoLanes rise = allLanes(1.0f - limiter::kAttack);
@@ -75,14 +76,16 @@ class LimiterDsp {
         state.ring[write] = x;
         const StereoLanes d = state.ring[(write - lookahead) & kMask];
         write = (write + 1) & kMask;
-        const StereoLanes level = (StereoLanes)((LaneMask)x & 0x7fffffff);
+        const StereoLanes level = dsp::laneMagnitude(x);
         // e + k (|x| - e): k = 1 - attack when rising, 1 - release when falling.
         envelope += (envelope < level ? rise : fall) * (level - envelope);
-        envelope = envelope > limiter::kEnvelopeFloor ? envelope : StereoLanes{};  // and NaN
-        const StereoLanes peak = (StereoLanes)((LaneMask)d & 0x7fffffff);
+        // At or below 1e-10 the envelope is 0 (NaN too): it never decays
+        // through denormals.
+        envelope = dsp::zeroAtOrBelowTiny(envelope);
+        const StereoLanes peak = dsp::laneMagnitude(d);
         StereoLanes divisor = envelope > peak ? envelope : peak;
         divisor = divisor > one ? divisor : one;
-        meter = PeakFollower::follow(meter, envelope);
+        meter = dsp::PeakFollower::follow(meter, envelope);
         sink(i, d / divisor * ceiling);  // |d / divisor| <= 1 exactly
       }
       state.envelope = envelope;

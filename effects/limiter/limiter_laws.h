@@ -15,8 +15,6 @@ constexpr float kCeiling = 0.99f;
 // The lookahead's ring, and the longest lookahead it holds.
 constexpr int32_t kRingLength = 512;
 constexpr int32_t kMaxLookahead = kRingLength - 1;
-// Envelopes below this are 0 (they never decay into denormals).
-constexpr float kEnvelopeFloor = 1e-10f;
 
 // Threshold v in dB: -20 (pre-gain +20 dB) at 0, 0 at 1.
 inline float thresholdDb(float v) { return (v - 1.0f) * 20.0f; }
