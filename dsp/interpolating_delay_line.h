@@ -34,16 +34,17 @@
 #include <new>
 #include <utility>
 
+#include "dsp/stereo_lanes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace vemo::dsp {
 
-// Four floats in the lanes of one vector: the taps of a read (samples at
-// -1, 0, 1 and 2 around its position), or a stereo sample (left in lane 0,
-// right in lane 1, zeros in lanes 2 and 3).
-using Lanes = float __attribute__((vector_size(16)));
+// The four taps of a read (samples at -1, 0, 1 and 2 around its position)
+// or a stereo sample, in the lanes of one vector.
+using Lanes = StereoLanes;
 // Two delays, left and right.
 using DelayPair = double __attribute__((vector_size(16)));
 

@@ -28,8 +28,10 @@
 #endif
 
 #include "dsp/interpolating_delay_line.h"
+#include "dsp/output_stage.h"
+#include "dsp/smoothing.h"
+#include "dsp/stereo_lanes.h"
 #include "effects/frame/effect_plugin.h"
-#include "effects/frame/output_laws.h"
 #include "effects/swept_delay/triangle_oscillator.h"
 
 namespace vemo::effects {
@@ -95,16 +97,14 @@ class SweptDelayDsp {
     }
     if (const float level = live[Laws::kLevel]; !gradual || level != lawLevel_) {
       lawLevel_ = level;
-      gainTarget_ = outputLevelGain(level);
+      gainTarget_ = dsp::outputLevelGain(level);
     }
-    const CrossfadeGains mix = crossfadeTargets(live[Laws::kMix]);
-    const float k = gradual ? 0.01f : 1.0f;
-    baseDelay_ += k * (baseDelayTarget_ - baseDelay_);
-    depth_ += k * (live[Laws::kDepth] - depth_);
-    if constexpr (Laws::kFeedsBack) feedback_ += k * (live[Laws::kFeedback] - feedback_);
-    dry_ += k * (mix.dry - dry_);
-    wet_ += k * (mix.wet - wet_);
-    gain_ += k * (gainTarget_ - gain_);
+    // The base delay is kept in double: at 192 kHz it reaches 57600
+    // samples, where a float steps by 1/256 of a sample.
+    baseDelay_ = gradual ? baseDelay_ + dsp::kControlSmoothing * (baseDelayTarget_ - baseDelay_) : baseDelayTarget_;
+    dsp::smoothOrJump(depth_, live[Laws::kDepth], gradual);
+    if constexpr (Laws::kFeedsBack) dsp::smoothOrJump(feedback_, live[Laws::kFeedback], gradual);
+    output_.smooth(live[Laws::kMix], gainTarget_, gradual);
   }
 
   void beginBlock(vst::AudioEffectX& /*host*/, int32_t /*frames*/) { applyPending(); }
@@ -125,17 +125,15 @@ class SweptDelayDsp {
     double baseDelay;
     float depth;
     float feedback;
-    float dry;
-    float wet;
-    float gain;
+    dsp::OutputStage output;
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
       TriangleOscillator sweep = oscillator;
       dsp::StereoDelayRings rings{lines[0].ring(), lines[1].ring()};
-      const StereoLanes dryGain = allLanes(dry);
-      const StereoLanes wetGain = allLanes(wet);
-      const StereoLanes outputGain = allLanes(gain);
+      const StereoLanes dryGain = allLanes(output.dry);
+      const StereoLanes wetGain = allLanes(output.wet);
+      const StereoLanes outputGain = allLanes(output.gain);
       const StereoLanes feedbackGain = allLanes(feedback);
       const StereoLanes offset = {kInputOffset, kInputOffset, 0.0f, 0.0f};
       const StereoLanes limit = allLanes(kReadLimit);
@@ -167,7 +165,7 @@ class SweptDelayDsp {
 
   Kernel startRun() {
     applyPending();
-    return {oscillator_, lines_, baseDelay_, depth_, feedback_, dry_, wet_, gain_};
+    return {oscillator_, lines_, baseDelay_, depth_, feedback_, output_};
   }
 
   const TriangleOscillator& oscillator() const { return oscillator_; }
@@ -194,9 +192,7 @@ class SweptDelayDsp {
   double baseDelay_ = 0.0;
   float depth_ = 0.0f;
   float feedback_ = 0.0f;
-  float dry_ = 0.0f;
-  float wet_ = 0.0f;
-  float gain_ = 0.0f;
+  dsp::OutputStage output_;
   std::atomic<bool> jumpPending_{true};
   std::atomic<bool> restartPending_{false};
 

@@ -14,6 +14,7 @@
 #include "effects/chorus/chorus_identity.h"
 #include "effects/flanger/flanger_dsp.h"
 #include "effects/flanger/flanger_identity.h"
+#include "dsp/output_stage.h"
 #include "effects/frame/effect_plugin.h"
 
 namespace {
@@ -35,7 +36,7 @@ Delays measureDelays(EffectPlugin<Dsp>& plugin, int frames, double longestDelay)
   constexpr int kRampPeriod = 1 << 18;
   constexpr double kSlope = 1.0 / (1 << 15);  // up to 8
   constexpr int kBlock = 512;
-  const double gain = outputLevelGain(0.5f);
+  const double gain = vemo::dsp::outputLevelGain(0.5f);
   Delays delays{std::vector<double>(frames), std::vector<double>(frames)};
   std::vector<float> ramp(kBlock), outL(kBlock), outR(kBlock);
   for (int start = 0; start < frames; start += kBlock) {
