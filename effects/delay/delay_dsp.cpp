@@ -5,22 +5,18 @@
 #include <numbers>
 
 #include "effects/delay/delay_time.h"
-#include "effects/frame/output_laws.h"
+#include "dsp/output_stage.h"
+#include "dsp/smoothing.h"
 
 namespace vemo::effects {
 
 using namespace delay;
+using dsp::smoothOrJump;
 
 namespace {
 
-constexpr float kGradual = 0.01f;
-
 // The time information the delay reads: the tempo.
 constexpr int32_t kTimeInfoFilter = vst::kVstTempoValid;
-
-void approach(float& value, float target, bool gradual) {
-  value = gradual ? value + kGradual * (target - value) : target;
-}
 
 float cornerPole(float knob, float rate) {
   const double corner = 10.0 * std::pow(2000.0, static_cast<double>(knob));
@@ -76,7 +72,7 @@ void DelayDsp::refreshTargets(bool force) {
   }
   if (const float level = live[kLevel]; force || level != lawLevel_) {
     lawLevel_ = level;
-    levelGainTarget_ = outputLevelGain(level);
+    levelGainTarget_ = dsp::outputLevelGain(level);
   }
 }
 
@@ -86,20 +82,20 @@ void DelayDsp::smoothingStep(bool gradual) {
       targetsStale_.exchange(false, std::memory_order_acquire)) {
     refreshTargets(false);
   }
-  approach(feedback_, feedbackTarget_, gradual);
+  smoothOrJump(feedback_, feedbackTarget_, gradual);
   if (live[kFilter] != 0.0f) {
-    approach(hiCutPole_, hiCutPoleTarget_, gradual);
-    approach(hiCutComplement_, 1.0f - hiCutPoleTarget_, gradual);
-    approach(lowCutPole_, lowCutPoleTarget_, gradual);
-    approach(lowCutComplement_, 1.0f - lowCutPoleTarget_, gradual);
+    smoothOrJump(hiCutPole_, hiCutPoleTarget_, gradual);
+    smoothOrJump(hiCutComplement_, 1.0f - hiCutPoleTarget_, gradual);
+    smoothOrJump(lowCutPole_, lowCutPoleTarget_, gradual);
+    smoothOrJump(lowCutComplement_, 1.0f - lowCutPoleTarget_, gradual);
   }
-  const CrossfadeGains mix = crossfadeTargets(live[kMix]);
-  approach(dry_, mix.dry, gradual);
-  approach(wet_, mix.wet, gradual);
+  const dsp::CrossfadeGains mix = dsp::crossfadeTargets(live[kMix]);
+  smoothOrJump(dry_, mix.dry, gradual);
+  smoothOrJump(wet_, mix.wet, gradual);
   // The pan law is the crossfade law: left plays the "dry" side, right the "wet" one.
-  const CrossfadeGains pan = crossfadeTargets(live[kPan]);
-  approach(leftGain_, levelGainTarget_ * pan.dry, gradual);
-  approach(rightGain_, levelGainTarget_ * pan.wet, gradual);
+  const dsp::CrossfadeGains pan = dsp::crossfadeTargets(live[kPan]);
+  smoothOrJump(leftGain_, levelGainTarget_ * pan.dry, gradual);
+  smoothOrJump(rightGain_, levelGainTarget_ * pan.wet, gradual);
 }
 
 void DelayDsp::beginBlock(vst::AudioEffectX& host, int32_t /*frames*/) {

@@ -47,9 +47,8 @@ class DelayDsp {
   // What is written into the lines, and the filtered echo: held to -10..10,
   // a value that is not finite becomes 0. Lane by lane.
   static StereoLanes held(StereoLanes x) {
-    using LaneMask = int32_t __attribute__((vector_size(16)));
-    const StereoLanes magnitude = (StereoLanes)((LaneMask)x & 0x7fffffff);
-    const LaneMask finite = magnitude <= 3.40282347e38f;  // false for infinities and NaN
+    using dsp::LaneMask;
+    const LaneMask finite = dsp::laneMagnitude(x) <= 3.40282347e38f;  // false for infinities and NaN
 #if defined(__SSE__) || defined(__x86_64__)
     const auto clamped = (StereoLanes)_mm_max_ps(_mm_min_ps((__m128)x, _mm_set1_ps(10.0f)), _mm_set1_ps(-10.0f));
 #else

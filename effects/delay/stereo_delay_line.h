@@ -12,9 +12,12 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/frame/vemo_effect.h"
+#include "dsp/stereo_lanes.h"
 
 namespace vemo::effects::delay {
+
+using dsp::allLanes;
+using dsp::StereoLanes;
 
 class StereoDelayLine {
  public:

@@ -4,13 +4,16 @@
 
 #include <cstring>
 
-#include "effects/frame/vemo_effect.h"
+#include "dsp/stereo_lanes.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
 namespace vemo::effects::reverb {
+
+using dsp::allLanes;
+using dsp::StereoLanes;
 
 using Lanes = StereoLanes;
 

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/frame/vemo_effect.h"
+#include "dsp/stereo_lanes.h"
 
 namespace vemo::effects::reverb {
+
+using dsp::allLanes;
+using dsp::StereoLanes;
 
 class PreDelay {
  public:

@@ -4,21 +4,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "effects/frame/output_laws.h"
+#include "dsp/output_stage.h"
+#include "dsp/smoothing.h"
 
 namespace vemo::effects {
 
 using namespace reverb;
 
-namespace {
-
-constexpr float kGradual = 0.01f;
-
-void approach(float& value, float target, bool gradual) {
-  value = gradual ? value + kGradual * (target - value) : target;
-}
-
-}  // namespace
+using dsp::smoothOrJump;
 
 ReverbDsp::ReverbDsp(const EffectContext& context) : context_(context) {
   sampleRateChanged();
@@ -57,7 +50,7 @@ void ReverbDsp::refreshTargets(bool force) {
   }
   if (const float level = live[kLevel]; force || level != lawLevel_) {
     lawLevel_ = level;
-    outputGainTarget_ = outputLevelGain(level);
+    outputGainTarget_ = dsp::outputLevelGain(level);
   }
 }
 
@@ -66,16 +59,13 @@ void ReverbDsp::smoothingStep(bool gradual) {
       targetsStale_.exchange(false, std::memory_order_acquire)) {
     refreshTargets(false);
   }
-  approach(preDelaySamples_, preDelayTarget_, gradual);
-  approach(feedback_, feedbackTarget_, gradual);
-  approach(damping_, dampingTarget_, gradual);
-  approach(early_, earlyTarget_, gradual);
-  approach(pole_, poleTarget_, gradual);
-  approach(complement_, complementTarget_, gradual);
-  approach(outputGain_, outputGainTarget_, gradual);
-  const CrossfadeGains mix = crossfadeTargets(context_.live[kMix]);
-  approach(dry_, mix.dry, gradual);
-  approach(wet_, mix.wet, gradual);
+  smoothOrJump(preDelaySamples_, preDelayTarget_, gradual);
+  smoothOrJump(feedback_, feedbackTarget_, gradual);
+  smoothOrJump(damping_, dampingTarget_, gradual);
+  smoothOrJump(early_, earlyTarget_, gradual);
+  smoothOrJump(pole_, poleTarget_, gradual);
+  smoothOrJump(complement_, complementTarget_, gradual);
+  output_.smooth(context_.live[kMix], outputGainTarget_, gradual);
 }
 
 void ReverbDsp::beginBlock(vst::AudioEffectX& /*host*/, int32_t /*frames*/) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/output_stage.h"
 #include "effects/frame/effect_plugin.h"
 #include "effects/reverb/pre_delay.h"
 #include "effects/reverb/reverb_parameters.h"
@@ -107,16 +108,16 @@ class ReverbDsp {
   Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
     return {preDelayLine_, tank_, lowPass_, static_cast<int32_t>(preDelaySamples_),
-            context_.live[reverb::kMono] != 0.0f, pole_, complement_, feedback_, d1_, d2_, early_, wet_,
-            dry_, outputGain_};
+            context_.live[reverb::kMono] != 0.0f, pole_, complement_, feedback_, d1_, d2_, early_, output_.wet,
+            output_.dry, output_.gain};
   }
 
   // Read-only views for tests and the editor.
   const reverb::ReverbTank& tank() const { return tank_; }
   float smoothedPreDelay() const { return preDelaySamples_; }
-  float outputGain() const { return outputGain_; }
-  float dryGain() const { return dry_; }
-  float wetGain() const { return wet_; }
+  float outputGain() const { return output_.gain; }
+  float dryGain() const { return output_.dry; }
+  float wetGain() const { return output_.wet; }
 
  private:
   // Recomputes the targets from the live values (the exp and pow laws only
@@ -136,9 +137,7 @@ class ReverbDsp {
   float early_ = 0.0f;
   float pole_ = 0.0f;
   float complement_ = 0.0f;
-  float wet_ = 0.0f;
-  float dry_ = 0.0f;
-  float outputGain_ = 0.0f;
+  dsp::OutputStage output_;  // dry, wet and output gains
   std::atomic<bool> jumpPending_{false};
   std::atomic<bool> targetsStale_{false};
 
