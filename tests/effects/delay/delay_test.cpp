@@ -260,6 +260,36 @@ TEST_F(DelayTest, FeedbackOneAt192kHzStaysFinite) {
   EXPECT_GT(slow->dsp().line().size(), slow->dsp().delayTarget());
 }
 
+// Random parameter values, program switches and rate changes (44.1 and
+// 192 kHz) with a 0.5 noise input and a tempo that wanders (below 1 BPM
+// at times): every output finite and bounded.
+TEST_F(DelayTest, StaysBoundedUnderWildAutomation) {
+  gAnswersTime = true;
+  gTime.flags = vst::kVstTempoValid;
+  auto plugin = delayWith({});
+  std::vector<float> noise(256);
+  uint32_t state = 11;
+  float peak = 0.0f;
+  for (int block = 0; block < 3000; ++block) {
+    for (float& sample : noise) {
+      state = state * 1664525u + 1013904223u;
+      sample = 0.5f * static_cast<float>(static_cast<int32_t>(state)) / 2147483648.0f;
+    }
+    state = state * 1664525u + 1013904223u;
+    const auto parameter = static_cast<int>((state >> 8) % kParameterCount);
+    plugin->setParameter(parameter, static_cast<float>((state >> 12) % 1001) / 1000.0f);
+    gTime.tempo = static_cast<double>((state >> 20) % 300) * 0.7;
+    if (block % 500 == 499) plugin->setSampleRate(block % 1000 == 499 ? 192000.0f : 44100.0f);
+    if (block % 400 == 0) plugin->setProgram(static_cast<int32_t>(block / 400) * 5);
+    const Stereo out = run(*plugin, noise, noise, 256);
+    for (size_t i = 0; i < noise.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << block;
+      peak = std::max({peak, std::abs(out.left[i]), std::abs(out.right[i])});
+    }
+  }
+  EXPECT_LT(peak, 100.0f);
+}
+
 TEST_F(DelayTest, HeldKeepsFiniteValuesWithinTen) {
   const StereoLanes in = {std::nanf(""), 1e30f, -3.5f, -INFINITY};
   const StereoLanes out = DelayDsp::held(in);
