@@ -78,7 +78,10 @@ float DrumVoice::tick(const TrackSettings& settings) {
   const bool finished = pos >= end || pos < 0.0f;
   int what = request.load(std::memory_order_relaxed);
   if (what != kRequestNone) what = request.exchange(kRequestNone, std::memory_order_relaxed);
-  if (what == kRequestStart) {
+  const bool starting = what == kRequestStart || what == kRequestStartThenStop || what == kRequestStartThenChoke;
+  if (what == kRequestStartThenStop) what = kRequestStop;
+  if (what == kRequestStartThenChoke) what = kRequestChoke;
+  if (starting) {
     const bool wasHeld = held;
     held = true;
     const float F = static_cast<float>(frames);
@@ -95,9 +98,11 @@ float DrumVoice::tick(const TrackSettings& settings) {
       restartPending = true;
       releasing = true;
     }
-  } else if (what == kRequestStop || what == kRequestChoke) {
+  }
+  if (what == kRequestStop || what == kRequestChoke) {
     held = false;
-    if (!finished && (!decay || what == kRequestChoke)) releasing = true;
+    const bool sounding = starting ? !(pos >= end || pos < 0.0f) : !finished;
+    if (sounding && (!decay || what == kRequestChoke)) releasing = true;
   }
 
   const bool inRange = pos >= start && pos < end;

@@ -19,7 +19,18 @@ namespace vemo::drum {
 struct DrumSample;
 struct TrackSettings;
 
-enum VoiceRequest : int { kRequestNone = -1, kRequestStop = 0, kRequestStart = 1, kRequestChoke = 2 };
+// A stop or choke arriving while a start waits for the voice's next tick
+// joins it (start, then stop) instead of replacing it: a note-off landing on
+// the sample of a note-on (a fill's hit on the next step's boundary) must
+// not swallow the hit.
+enum VoiceRequest : int {
+  kRequestNone = -1,
+  kRequestStop = 0,
+  kRequestStart = 1,
+  kRequestChoke = 2,
+  kRequestStartThenStop = 3,
+  kRequestStartThenChoke = 4
+};
 
 struct DrumVoice {
   int track = 0;
@@ -58,7 +69,14 @@ struct DrumVoice {
   // The voice defaults (stopped, no sample, gains 0, note 24); keeps the track.
   void reset();
 
-  void requestNote(VoiceRequest what) { request.store(what, std::memory_order_relaxed); }
+  void requestNote(VoiceRequest what) {
+    if (what == kRequestStop || what == kRequestChoke) {
+      int waiting = kRequestStart;
+      const int joined = what == kRequestStop ? kRequestStartThenStop : kRequestStartThenChoke;
+      if (request.compare_exchange_strong(waiting, joined, std::memory_order_relaxed)) return;
+    }
+    request.store(what, std::memory_order_relaxed);
+  }
 
   // Note-on: velocity and the velocity gain it asks for, then a start request.
   void noteOn(int noteNumber, int noteVelocity, float levelVelocity, uint64_t now);

@@ -186,6 +186,13 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   int saveTrackSampleWav(int track, const std::string& path);
   bool exportRunning() const { return exportRunning_.load(); }
 
+  // MIDI export: the patterns as a Standard MIDI File (drum/files/midi_export.h).
+  std::vector<uint8_t> buildMidiFile() const;
+  // Writes that file to path, replacing what is there only once it is
+  // whole: 0, or -1 when it cannot be written (nothing at path changed).
+  // A written path becomes "ExportMidiFilePath".
+  int exportMidi(const std::string& path);
+
   // The program timer's tick: loads the oldest queued program change.
   void onTimerTick();
 

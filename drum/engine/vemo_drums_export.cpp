@@ -8,6 +8,7 @@
 #include "common/path.h"
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/audio_export.h"
+#include "drum/files/midi_export.h"
 #include "drum/files/output_file.h"
 #include "drum/files/program_paths.h"
 #include "drum/files/riff_wav_writer.h"
@@ -159,6 +160,20 @@ std::string VemoDrums::writeExportedSample(const DrumSample& sample, const std::
     }
   }
   return {};
+}
+
+std::vector<uint8_t> VemoDrums::buildMidiFile() const {
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  float notes[kMaxTracks];
+  for (int t = 0; t < kMaxTracks; ++t) notes[t] = midi_.trackKeys[t];
+  return drum::buildMidiFile(patterns_, std::span<const float>(notes, static_cast<size_t>(trackCount_)));
+}
+
+int VemoDrums::exportMidi(const std::string& path) {
+  if (!writeWholeFile(path, buildMidiFile())) return -1;
+  std::lock_guard<std::mutex> settingsLock(settingsMutex_);
+  settings_.exportMidiFilePath = path;
+  return 0;
 }
 
 }  // namespace vemo::drum

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "tools/vemo-host/export_midi_command.h"
 #include "tools/vemo-host/info_command.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/process_command.h"
@@ -42,7 +43,10 @@ const char kUsage[] =
     "      --rate HZ        sample rate (default 44100)\n"
     "      --block N        block size in frames (default 512)\n"
     "      --format F       output sample format: float (default) or pcm16\n"
-    "      --all-outputs    every output of the plug-in (default: the first two)\n";
+    "      --all-outputs    every output of the plug-in (default: the first two)\n"
+    "  vemo-host export-midi --program FILE.fxp [--pattern-set FILE.ptn] --out OUT.mid\n"
+    "      writes the drum machine program's patterns as a Standard MIDI File\n"
+    "      (the patterns of the pattern-set file instead, when given)\n";
 
 int usageError(const std::string& message) {
   std::cerr << "vemo-host: " << message << "\n" << kUsage;
@@ -178,6 +182,28 @@ int runRenderCommand(int argc, char** argv) {
   return runRender(options, std::cout, std::cerr);
 }
 
+int runExportMidiCommand(int argc, char** argv) {
+  ExportMidiOptions options;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (i + 1 >= argc) return usageError("missing value after " + std::string(option));
+    const std::string_view value = argv[++i];
+    if (value.empty()) return usageError("empty file name after " + std::string(option));
+    if (option == "--program") {
+      options.programPath = value;
+    } else if (option == "--pattern-set") {
+      options.patternSetPath = value;
+    } else if (option == "--out") {
+      options.outputPath = value;
+    } else {
+      return usageError("unknown option " + std::string(option));
+    }
+  }
+  if (options.programPath.empty()) return usageError("export-midi needs --program FILE.fxp");
+  if (options.outputPath.empty()) return usageError("export-midi needs --out OUT.mid");
+  return runExportMidi(options, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,5 +219,6 @@ int main(int argc, char** argv) {
   }
   if (command == "process") return runProcessCommand(argc, argv);
   if (command == "render") return runRenderCommand(argc, argv);
+  if (command == "export-midi") return runExportMidiCommand(argc, argv);
   return usageError("unknown command " + std::string(command));
 }

@@ -118,6 +118,28 @@ TEST_F(VoiceTest, NoteOffReleasesOnlyWithoutDecayButAChokeAlwaysFades) {
   }
 }
 
+TEST_F(VoiceTest, ANoteOffOnTheSampleOfANoteOnNeverSwallowsTheHit) {
+  struct Case {
+    float decay;
+    VoiceRequest stop;
+    bool lasts;  // still sounding 1000 samples later
+  } cases[] = {{1.0f, kRequestStop, true}, {0.0f, kRequestStop, false}, {1.0f, kRequestChoke, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "decay " << c.decay << " request " << c.stop);
+    settings.resetTrack(0);
+    voice.reset();
+    load(20000, false);
+    settings.set(0, Setting::Decay, c.decay);
+    voice.noteOn(36, 127, 0.0f, 0);
+    voice.requestNote(c.stop);  // before the voice's next tick
+    const std::vector<float> out = ticks(1000);
+    // With decay the hit plays out; without it (or choked) the note has no
+    // length and releases at once, as it would one sample later.
+    EXPECT_EQ(out[999] > 0.4f, c.lasts) << out[999];
+    EXPECT_FALSE(voice.held);
+  }
+}
+
 TEST_F(VoiceTest, VelocityGainRisesOnePercentPerSampleAndFallsAtOnce) {
   load(20000, false);
   voice.noteOn(36, 64, 1.0f, 0);  // level velocity 1: gain = velocity / 128
