@@ -22,6 +22,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "effects/compressor/compressor_laws.h"
 #include "effects/compressor/compressor_parameters.h"
 #include "effects/compressor/level_math.h"
@@ -83,6 +87,16 @@ class CompressorDsp {
     float lowestGain = 1.0f;
   };
 
+  // The root of a value known not to be negative, without the library's
+  // error path (which keeps registers spilled around a call).
+  static float squareRoot(float x) {
+#if defined(__SSE__) || defined(__x86_64__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x)));
+#else
+    return std::sqrt(x);
+#endif
+  }
+
   // What a smoothing step sets, copied into each run.
   struct Shape {
     compressor::CurveShape curve;
@@ -126,7 +140,7 @@ class CompressorDsp {
         // Rounding can leave the running sum a hair below 0; the root of it
         // would freeze the envelope at NaN.
         sum = sum > 0.0 ? sum : 0.0;
-        const float rms = std::sqrt(static_cast<float>(sum) * (1.0f / kDetectorWindow));
+        const float rms = squareRoot(static_cast<float>(sum) * (1.0f / kDetectorWindow));
         // rms (1 - c) + c envelope with c the attack or the release: both
         // are worked out and one is kept, which keeps the compare off the
         // path from one sample's envelope to the next.
