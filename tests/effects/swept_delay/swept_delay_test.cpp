@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "effects/chorus/chorus_dsp.h"
@@ -177,6 +178,46 @@ TEST(SweptDelay, FlangerRecoversFromANaNInTheLoop) {
     ASSERT_TRUE(std::isfinite(outL[n]) && std::isfinite(outR[n])) << n;
     ASSERT_LE(std::abs(outL[n]), 100.0f);
   }
+}
+
+// Hosts automate wildly: random legal values (ends included) at random
+// moments, program switches and sample rates from 8 kHz to beyond the
+// sized lines, over blocks of 1 to 4096 frames of a +/-0.5 square wave.
+template <class Dsp>
+void checkHostileAutomation(const EffectIdentity& identity) {
+  SCOPED_TRACE(identity.effectName);
+  auto plugin = std::make_unique<EffectPlugin<Dsp>>(nullptr, identity, nullptr);
+  const int parameters = static_cast<int>(identity.parameters.size());
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(0.0f, 1.0f);
+  const float rates[] = {8000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 1e6f};
+  std::vector<float> in(4096), outL(4096), outR(4096);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = (i / 37) % 2 != 0 ? 0.5f : -0.5f;
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {outL.data(), outR.data()};
+  float peak = 0.0f;
+  for (int round = 0; round < 2000; ++round) {
+    if (round % 250 == 0) plugin->setSampleRate(rates[random() % std::size(rates)]);
+    const unsigned what = random() % 10;
+    if (what < 6) {
+      plugin->setParameter(static_cast<int32_t>(random() % parameters),
+                           random() % 3 == 0 ? static_cast<float>(random() % 2) : value(random));
+    } else if (what < 8) {
+      plugin->setProgram(static_cast<int32_t>(random() % identity.numPrograms));
+    }
+    const auto frames = static_cast<int32_t>(1 + random() % in.size());
+    plugin->processReplacing(inputs, outputs, frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << "round " << round;
+      peak = std::max({peak, std::abs(outL[i]), std::abs(outR[i])});
+    }
+  }
+  EXPECT_LE(peak, 100.0f);
+}
+
+TEST(SweptDelay, AnyAutomationKeepsTheOutputFiniteAndBounded) {
+  checkHostileAutomation<FlangerDsp>(kFlangerIdentity);
+  checkHostileAutomation<ChorusDsp>(kChorusIdentity);
 }
 
 }  // namespace
