@@ -370,4 +370,38 @@ TEST(CompressorMeters, PublishTheCurveAndReduction) {
   EXPECT_EQ(meters.reductionFlag.load(), 0.0f);
 }
 
+// Wild automation: every block new random values (ends included), program
+// changes, rate changes and odd block sizes over loud noise with DC. The
+// output stays finite and within the largest gain the laws allow (the
+// 2^10 make-up and the trim).
+TEST(CompressorFaults, AnyAutomationKeepsTheOutputFiniteAndBounded) {
+  auto plugin = compressorWith({});
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  const float bound = 0.5f * kMaxMakeup * kOutputTrim * 1.001f;
+  const float rates[] = {22050.0f, 44100.0f, 192000.0f};
+  std::vector<float> in(4096), outL(4096), outR(4096);
+  for (int round = 0; round < 3000; ++round) {
+    const float pick = next();
+    if (pick < 0.02f) plugin->setProgram(static_cast<int32_t>(next() * 16.0f));
+    if (pick > 0.995f) plugin->setSampleRate(rates[static_cast<int>(next() * 3.0f) % 3]);
+    for (int k = 0; k < 3; ++k) {
+      const float v = next();
+      plugin->setParameter(static_cast<int32_t>(next() * 7.0f), v < 0.1f ? 0.0f : (v > 0.9f ? 1.0f : v));
+    }
+    const auto frames = static_cast<int32_t>(1 + next() * 700.0f);
+    for (int32_t i = 0; i < frames; ++i) in[i] = 0.5f * (next() < 0.5f ? 1.0f : -1.0f) * (round % 7 == 0 ? 0.0f : 1.0f);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    plugin->processReplacing(inputs, outputs, frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      ASSERT_TRUE(std::isfinite(outL[i]) && std::fabs(outL[i]) <= bound) << round << " " << outL[i];
+      ASSERT_TRUE(std::isfinite(outR[i]) && std::fabs(outR[i]) <= bound) << round << " " << outR[i];
+    }
+  }
+}
+
 }  // namespace

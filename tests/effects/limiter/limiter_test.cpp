@@ -182,4 +182,36 @@ TEST(LimiterParameters, TextsInertIndexesAndPrograms) {
   EXPECT_EQ(plugin->getProgram(), 0);
 }
 
+// Wild automation: random Threshold and Release every block (ends
+// included), program changes, rate changes and odd block sizes over loud
+// noise: finite, and never past the ceiling.
+TEST(LimiterCeiling, AnyAutomationKeepsTheCeiling) {
+  auto plugin = limiterWith({});
+  uint32_t seed = 5;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  const float rates[] = {22050.0f, 44100.0f, 192000.0f};
+  std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
+  for (int round = 0; round < 3000; ++round) {
+    const float pick = next();
+    if (pick < 0.02f) plugin->setProgram(static_cast<int32_t>(next() * 16.0f));
+    if (pick > 0.995f) plugin->setSampleRate(rates[static_cast<int>(next() * 3.0f) % 3]);
+    const float v = next();
+    plugin->setParameter(next() < 0.5f ? kThreshold : kRelease, v < 0.1f ? 0.0f : (v > 0.9f ? 1.0f : v));
+    const auto frames = static_cast<int32_t>(1 + next() * 700.0f);
+    for (int32_t i = 0; i < frames; ++i) {
+      inL[i] = 4.0f * (next() - 0.5f);
+      inR[i] = next() < 0.01f ? 30.0f : 0.5f;
+    }
+    float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    plugin->processReplacing(inputs, outputs, frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      ASSERT_TRUE(std::fabs(outL[i]) <= kCeiling && std::fabs(outR[i]) <= kCeiling) << round;
+    }
+  }
+}
+
 }  // namespace
