@@ -1,15 +1,21 @@
 #include "effects/chorus/chorus_identity.h"
 
+#include <iterator>
+
+#include "effect_declaration.h"
 #include "effects/chorus/chorus_parameters.h"
 
 namespace vemo::effects {
 
+static_assert(std::size(chorus::kParameterTable) == declared::kParameters,
+              "the parameter table and the declaration in CMakeLists.txt disagree");
+
 const EffectIdentity kChorusIdentity = {
     .effectName = "Chorus (1.31)",
     .productString = "VEMO chorus",
-    .uniqueId = ('7' << 24) | ('v' << 16) | ('6' << 8) | '0',
-    .numPrograms = 48,
-    .factoryBankName = "Chorus.fxb",
+    .uniqueId = declared::kUniqueId,
+    .numPrograms = declared::kPrograms,
+    .factoryBankName = declared::kFactoryBankName,
     .freshProgramName = "-",
     .receivesMidi = true,
     .parameters = chorus::kParameterTable,

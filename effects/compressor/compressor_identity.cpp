@@ -1,21 +1,27 @@
 #include "effects/compressor/compressor_identity.h"
 
+#include <iterator>
+
+#include "effect_declaration.h"
 #include "effects/compressor/compressor_parameters.h"
 
 namespace vemo::effects {
+
+static_assert(std::size(compressor::kParameterTable) == declared::kParameters,
+              "the parameter table and the declaration in CMakeLists.txt disagree");
 
 // Its chunks carry format version 2; the older unversioned form is still
 // read, its Level converted.
 const EffectIdentity kCompressorIdentity = {
     .effectName = "Compressor (1.32)",
     .productString = "VEMO compressor",
-    .uniqueId = ('4' << 24) | ('9' << 16) | ('4' << 8) | '4',
-    .numPrograms = 16,
-    .factoryBankName = "Compressor.fxb",
+    .uniqueId = declared::kUniqueId,
+    .numPrograms = declared::kPrograms,
+    .factoryBankName = declared::kFactoryBankName,
     .freshProgramName = "--------",
     .receivesMidi = true,
     .parameters = compressor::kParameterTable,
-    .chunkVersion = {.version = 2, .upgrade = compressor::upgradeUnversionedRecord},
+    .chunkVersion = {.version = declared::kChunkVersion, .upgrade = compressor::upgradeUnversionedRecord},
 };
 
 }  // namespace vemo::effects

@@ -1,15 +1,21 @@
 #include "effects/flanger/flanger_identity.h"
 
+#include <iterator>
+
+#include "effect_declaration.h"
 #include "effects/flanger/flanger_parameters.h"
 
 namespace vemo::effects {
 
+static_assert(std::size(flanger::kParameterTable) == declared::kParameters,
+              "the parameter table and the declaration in CMakeLists.txt disagree");
+
 const EffectIdentity kFlangerIdentity = {
     .effectName = "Flanger (1.31)",
     .productString = "VEMO flanger",
-    .uniqueId = ('1' << 24) | ('2' << 16) | ('8' << 8) | '3',
-    .numPrograms = 16,
-    .factoryBankName = "Flanger.fxb",
+    .uniqueId = declared::kUniqueId,
+    .numPrograms = declared::kPrograms,
+    .factoryBankName = declared::kFactoryBankName,
     .freshProgramName = "--------",
     .receivesMidi = true,
     .parameters = flanger::kParameterTable,

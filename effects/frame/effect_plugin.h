@@ -103,13 +103,34 @@ class EffectPlugin : public VemoEffect {
   // the output. The steps come due only at some samples: the loop runs them
   // at a sample where one is due and renders that sample and the following
   // ones up to the next due step as one run.
+  //
+  // Without both output channels there is nothing to write: the call does
+  // nothing. A missing input array or channel is heard as silence (the
+  // block is then rendered in pieces of kSilenceFrames from a zero buffer).
   void processReplacing(float** inputs, float** outputs, int32_t frames) override {
+    if (outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr || frames <= 0) return;
+    const float* inL = inputs != nullptr ? inputs[0] : nullptr;
+    const float* inR = inputs != nullptr ? inputs[1] : nullptr;
+    if (inL != nullptr && inR != nullptr) {
+      renderBlock(inL, inR, outputs[0], outputs[1], frames);
+      return;
+    }
+    static const float kSilence[kSilenceFrames] = {};
+    for (int32_t done = 0; done < frames; done += kSilenceFrames) {
+      const int32_t length = std::min(frames - done, kSilenceFrames);
+      renderBlock(inL != nullptr ? inL + done : kSilence, inR != nullptr ? inR + done : kSilence,
+                  outputs[0] + done, outputs[1] + done, length);
+    }
+  }
+
+ private:
+  static constexpr int32_t kSilenceFrames = 1024;
+
+  void renderBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
     dsp::ScopedFlushDenormals flushDenormals;
     setRendering(true);
     dsp_.beginBlock(*this, frames);
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    OutputSink sink{outputs[0], outputs[1], {peakLeft.value(), peakRight.value(), 0.0f, 0.0f}};
+    OutputSink sink{outL, outR, {peakLeft.value(), peakRight.value(), 0.0f, 0.0f}};
     const bool midi = identity().receivesMidi;
     bool stepTaken = false;  // the smoothing step due at sample i was taken ahead
     for (int32_t i = 0; i < frames;) {

@@ -1,15 +1,21 @@
 #include "effects/reverb/reverb_identity.h"
 
+#include <iterator>
+
+#include "effect_declaration.h"
 #include "effects/reverb/reverb_parameters.h"
 
 namespace vemo::effects {
 
+static_assert(std::size(reverb::kParameterTable) == declared::kParameters,
+              "the parameter table and the declaration in CMakeLists.txt disagree");
+
 const EffectIdentity kReverbIdentity = {
     .effectName = "Reverb (1.31)",
     .productString = "VEMO reverb",
-    .uniqueId = ('6' << 24) | ('x' << 16) | ('3' << 8) | '1',
-    .numPrograms = 48,
-    .factoryBankName = "Reverb.fxb",
+    .uniqueId = declared::kUniqueId,
+    .numPrograms = declared::kPrograms,
+    .factoryBankName = declared::kFactoryBankName,
     .freshProgramName = "-",
     .receivesMidi = true,
     .parameters = reverb::kParameterTable,

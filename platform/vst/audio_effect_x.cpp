@@ -43,9 +43,13 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       return answerText(ptr, kVstMaxProgNameLen, [&](char* text) {
         return getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
       });
+    // No pin has a negative index: such a query is answered here, so no
+    // plug-in computes with it (index - 1 of INT32_MIN overflows).
     case effGetInputProperties:
+      if (index < 0) return 0;
       return answerPin(ptr, [&](VstPinProperties* pin) { return getInputProperties(index, pin); });
     case effGetOutputProperties:
+      if (index < 0) return 0;
       return answerPin(ptr, [&](VstPinProperties* pin) { return getOutputProperties(index, pin); });
     case effGetPlugCategory:
       return getPlugCategory();

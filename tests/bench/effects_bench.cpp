@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vst/hosted_plugin.h"
+#include "registered_effects.h"
 
 namespace {
 
@@ -201,6 +202,11 @@ std::vector<Case> reverbAndDelayCases() {
 const bool registered = [] {
   static const std::vector<Case> reverbAndDelay = reverbAndDelayCases();
   std::vector<const Case*> all;
+  // Program 0 of every registered effect, then the chosen cases.
+  static std::deque<Case> everyEffect;
+  for (const auto& effect : vemo::registry::kEffects) {
+    all.push_back(&everyEffect.emplace_back(Case{effect.name, 0, "every effect", {}}));
+  }
   for (const Case& c : kCases) all.push_back(&c);
   for (const Case& c : reverbAndDelay) all.push_back(&c);
   for (const Case* each : all) {

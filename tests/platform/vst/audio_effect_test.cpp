@@ -2,6 +2,7 @@
 // bounds of every text copy, and the calls a plug-in makes to its host.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -74,7 +75,16 @@ class Probe : public AudioEffectX {
     copyText(text, kTextBufferSize, kLongText.c_str());
     return true;
   }
+  bool getOutputProperties(int32_t index, VstPinProperties*) override {
+    pinQueries.push_back(index);
+    return true;
+  }
+  bool getInputProperties(int32_t index, VstPinProperties*) override {
+    pinQueries.push_back(index);
+    return true;
+  }
   float values[2] = {};
+  std::vector<int32_t> pinQueries;
 
  private:
   bool* destroyed_;
@@ -161,6 +171,20 @@ TEST_F(AudioEffectTest, EntriesRouteToTheObjectAndSwallowItsExceptions) {
   EXPECT_EQ(dispatch(effGetProgram), 2);
   dispatch(effSetProgram, 0, 3);  // past the last program
   EXPECT_EQ(dispatch(effGetProgram), 2);
+}
+
+// A negative pin index is refused before the object sees it, so no
+// plug-in computes with it (index - 1 of INT32_MIN overflows).
+TEST_F(AudioEffectTest, NegativePinIndexesAreRefusedBeforeTheObject) {
+  for (int32_t opcode : {effGetOutputProperties, effGetInputProperties}) {
+    for (int32_t index : {-1, INT32_MIN}) {
+      VstPinProperties pin{};
+      EXPECT_EQ(dispatch(opcode, index, 0, &pin), 0) << opcode << " " << index;
+    }
+    VstPinProperties pin{};
+    EXPECT_EQ(dispatch(opcode, 3, 0, &pin), 1);
+  }
+  EXPECT_EQ(probe.pinQueries, (std::vector<int32_t>{3, 3}));
 }
 
 TEST_F(AudioEffectTest, CallsToTheHost) {
