@@ -129,6 +129,7 @@ class EffectPlugin : public VemoEffect {
   void renderBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
     dsp::ScopedFlushDenormals flushDenormals;
     setRendering(true);
+    applyDeferredProgramChange();
     dsp_.beginBlock(*this, frames);
     OutputSink sink{outL, outR, {peakLeft.value(), peakRight.value(), 0.0f, 0.0f}};
     const bool midi = identity().receivesMidi;
@@ -142,7 +143,7 @@ class EffectPlugin : public VemoEffect {
       // An idle queue (the ring empty, nothing waiting) has nothing to do at
       // any sample; otherwise events are moved and counted down per sample.
       const bool midiWaiting = midi && !midi_.idle();
-      if (midiWaiting) midi_.advanceSample([this](int program) { setProgram(program); });
+      if (midiWaiting) midi_.advanceSample([this](int program) { programChangeFromRender(program); });
 
       const int32_t nextStep = i + kSmoothingInterval - smoothingCounter_;
       int32_t end = std::min(frames, nextStep);

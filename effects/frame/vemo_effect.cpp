@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
@@ -56,7 +57,6 @@ VemoEffect::~VemoEffect() = default;
 void VemoEffect::finishConstruction(os::SettingsStore* settings) {
   loadFactoryBank();
   if (settings != nullptr) loadUserBank(*settings);
-  curProgram = -1;  // so that program 0 is put in force whatever came before
   setProgram(0);
   constructed_ = true;  // the host reads the initial delay once we are built
 }
@@ -85,10 +85,18 @@ size_t VemoEffect::bankChunkSize() const {
   return versionSize() + static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
 }
 
+void ProgramEditFlag::take() {
+  while (!tryTake()) std::this_thread::yield();
+}
+
 void VemoEffect::storeValue(int index, float stored) {
   stored = sanitised(identity_.parameters[index], stored);
-  programs_[curProgram].values[index] = stored;
+  // Under the flag, the record written is the current one and no program
+  // change by MIDI copies the records into the live values meanwhile.
+  editFlag_.take();
+  programs_[current_.load(std::memory_order_relaxed)].values[index] = stored;
   live_.set(index, stored);
+  editFlag_.give();
   parameterChanged(index);
   refreshLatency();
 }
@@ -123,16 +131,37 @@ bool VemoEffect::canParameterBeAutomated(int32_t /*index*/) { return true; }
 
 void VemoEffect::setProgram(int32_t program) {
   if (program < 0 || program >= identity_.numPrograms) return;
-  curProgram = program;
+  editFlag_.take();
+  switchProgram(program);
+  editFlag_.give();
+  programChanged();
+}
+
+void VemoEffect::programChangeFromRender(int32_t program) {
+  if (program < 0 || program >= identity_.numPrograms) return;
+  if (!editFlag_.tryTake()) {
+    deferredProgram_ = program;
+    return;
+  }
+  switchProgram(program);
+  editFlag_.give();
+  programChanged();
+}
+
+void VemoEffect::switchProgram(int32_t program) {
+  current_.store(program, std::memory_order_release);
   for (int i = 0; i < parameterCount(); ++i) live_.set(i, programs_[program].values[i]);
+}
+
+void VemoEffect::programChanged() {
   updateTargets();
   refreshLatency();
 }
 
-void VemoEffect::setProgramName(const char* name) { copyText(programs_[curProgram].name, name); }
+void VemoEffect::setProgramName(const char* name) { copyText(programs_[getProgram()].name, name); }
 
 void VemoEffect::getProgramName(char* name) {
-  copyText(name, kTextBufferSize, programs_[curProgram].name);
+  copyText(name, kTextBufferSize, programs_[getProgram()].name);
 }
 
 bool VemoEffect::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
@@ -205,6 +234,7 @@ int32_t VemoEffect::setChunk(void* data, int32_t byteSize, bool isPreset) {
     return 0;
   }
   ByteReader reader({bytes + (unversioned ? 0 : head), records});
+  editFlag_.take();
   for (int p = 0; p < identity_.numPrograms; ++p) {
     const auto name = reader.readBytes(kProgramNameSize);
     std::memcpy(programs_[p].name, name.data(), kProgramNameSize);
@@ -216,6 +246,7 @@ int32_t VemoEffect::setChunk(void* data, int32_t byteSize, bool isPreset) {
       programs_[p].values[i] = sanitised(identity_.parameters[i], values[i]);
     }
   }
+  editFlag_.give();
   return 1;
 }
 
@@ -302,7 +333,7 @@ void VemoEffect::loadUserBank(os::SettingsStore& settings) {
   } else if (header->kind == fx::Kind::ParamBank) {
     const auto bank = fx::parseParamBank(*value);
     if (!bank) return;
-    const int32_t remembered = curProgram;
+    const int32_t remembered = getProgram();
     for (size_t p = 0; p < bank->programs.size(); ++p) {
       if (static_cast<int32_t>(p) >= identity_.numPrograms) break;
       setProgram(static_cast<int32_t>(p));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dsp/peak_follower.h"
@@ -40,6 +41,20 @@ using dsp::allLanes;
 using dsp::PeakFollower;
 using dsp::StereoLanes;
 
+// Who may change the program records and the current program: one side at a
+// time. The host's threads take the flag, yielding while the render holds
+// it (for a few dozen stores at most); the render only tries it and never
+// waits (see VemoEffect::programChangeFromRender).
+class ProgramEditFlag {
+ public:
+  bool tryTake() { return !held_.exchange(true, std::memory_order_acquire); }
+  void take();
+  void give() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
 class VemoEffect : public vst::AudioEffectX {
  public:
   // Builds the frame and its program table (fresh records). The factory and
@@ -64,6 +79,7 @@ class VemoEffect : public vst::AudioEffectX {
   void getParameterLabel(int32_t index, char* text) override;
   bool canParameterBeAutomated(int32_t index) override;
   void setProgram(int32_t program) override;
+  int32_t getProgram() override { return current_.load(std::memory_order_acquire); }
   void setProgramName(const char* name) override;
   void getProgramName(char* name) override;
   bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
@@ -109,6 +125,14 @@ class VemoEffect : public vst::AudioEffectX {
   // values, then runs the parameter's side effects.
   void storeValue(int index, float stored);
 
+  // A program change by MIDI, on the render's thread: in force at once,
+  // unless a host thread is changing the programs at this moment; then it
+  // is deferred to the start of the next block (applyDeferredProgramChange).
+  void programChangeFromRender(int32_t program);
+  void applyDeferredProgramChange() {
+    if (deferredProgram_ >= 0) [[unlikely]] programChangeFromRender(std::exchange(deferredProgram_, -1));
+  }
+
   MidiProgramQueue midi_;
 
  private:
@@ -120,10 +144,18 @@ class VemoEffect : public vst::AudioEffectX {
   size_t versionSize() const { return identity_.chunkVersion.version != 0 ? 4 : 0; }
   size_t valuesSize() const { return 4 * identity_.parameters.size(); }
   int32_t applyProgramValues(const uint8_t* data, bool unversioned);
+  // Makes program the current one and copies its record into the live
+  // values; the caller holds the edit flag.
+  void switchProgram(int32_t program);
+  // What follows a program change: new targets and latency.
+  void programChanged();
 
   const EffectIdentity& identity_;
   LiveValues live_;
   EffectProgram programs_[kMaxPrograms];
+  std::atomic<int32_t> current_{0};  // the current program
+  ProgramEditFlag editFlag_;
+  int32_t deferredProgram_ = -1;  // render thread only
   std::vector<uint8_t> chunk_;
   std::atomic<bool> rendering_{false};
   std::atomic<bool> latencyNoticePending_{false};

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +119,102 @@ TEST_P(EveryEffect, CopesWithMissingBuffersAndEmptyBlocks) {
   }
   plugin.processReplacing(inputs, outputs, kFrames);  // still working
   EXPECT_NE(outL[kFrames - 1], 7.0f);
+}
+
+// Hosts automate wildly. Any sequence of legal values (0..1) at any rate,
+// any program switching (host and MIDI), blocks of 1..4096: every output
+// sample stays finite and at most kBound for an input of peak 0.5. The
+// input is a 0.5 sine sweeping 40 Hz..16 kHz plus a little noise, so every
+// resonance is met. It runs when VEMO_HOSTILE_SECONDS=<s> names the audio
+// per scenario (3 is a CI-sized run): the filter and the overdrive still
+// exceed the bound under fast modulation, so it is not yet part of every run.
+TEST_P(EveryEffect, StaysFiniteAndBoundedUnderHostileAutomation) {
+  constexpr float kBound = 100.0f;
+  HostedPlugin& plugin = *plugin_;
+  const char* seconds = std::getenv("VEMO_HOSTILE_SECONDS");
+  if (seconds == nullptr) GTEST_SKIP() << "set VEMO_HOSTILE_SECONDS to run";
+  const double length = std::atof(seconds);
+  const auto total = static_cast<int64_t>(length * 44100.0);
+  const int32_t parameters = plugin.numParams();
+  const int32_t programs = plugin.numPrograms();
+  std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
+  uint32_t seed = 0x2545F491u;
+  const auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  const auto unit = [&] { return static_cast<float>(next() >> 8) / 16777216.0f; };
+  double phase = 0.0;
+  int64_t played = 0;
+  float peak = 0.0f;
+  int64_t peakAt = 0;
+  const auto play = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i, ++played) {
+      const double t = static_cast<double>(played % 441000) / 441000.0;
+      phase += 2.0 * 3.14159265358979 * 40.0 * std::pow(400.0, t) / 44100.0;
+      const float noise = 0.05f * (unit() - 0.5f);
+      inL[i] = 0.45f * static_cast<float>(std::sin(phase)) + noise;
+      inR[i] = 0.45f * static_cast<float>(std::cos(phase)) - noise;
+    }
+    float* inputs[] = {inL.data(), inR.data()};
+    float* outputs[] = {outL.data(), outR.data()};
+    plugin.processReplacing(inputs, outputs, frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      const float m = std::max(std::fabs(outL[i]), std::fabs(outR[i]));
+      if (!(m <= peak)) {
+        peak = std::isfinite(m) ? m : INFINITY;
+        peakAt = played - frames + i;
+      }
+    }
+  };
+  const auto midiProgram = [&](int program) {
+    VstMidiEvent change{};
+    change.type = kVstMidiType;
+    change.byteSize = sizeof(VstMidiEvent);
+    change.deltaFrames = static_cast<int32_t>(next() % 8);
+    change.midiData[0] = static_cast<char>(0xC0);
+    change.midiData[1] = static_cast<char>(program);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&change);
+    plugin.processEvents(&events);
+  };
+  const auto blockSize = [&] {
+    // Mostly short blocks (fast automation), sometimes long ones.
+    const uint32_t kind = next() % 8;
+    return static_cast<int32_t>(kind < 5 ? 1 + next() % 32 : (kind < 7 ? 1 + next() % 512 : 1 + next() % 4096));
+  };
+  // 1. Random values on every parameter before each block.
+  for (int64_t end = played + total; played < end;) {
+    for (int32_t i = 0; i < parameters; ++i) plugin.setParameter(i, unit());
+    play(blockSize());
+  }
+  // 2. Each parameter stepped between 0 and 1 every 16 frames, the others
+  //    random.
+  for (int32_t moved = 0; moved < parameters; ++moved) {
+    for (int32_t i = 0; i < parameters; ++i) plugin.setParameter(i, unit());
+    for (int64_t end = played + total / parameters, k = 0; played < end; ++k) {
+      plugin.setParameter(moved, static_cast<float>(k & 1));
+      play(16);
+    }
+  }
+  // 3. Random values, then a program switch (host or MIDI) each block.
+  for (int64_t end = played + total; played < end;) {
+    for (int32_t i = 0; i < parameters; ++i) plugin.setParameter(i, unit());
+    if (next() & 1) {
+      plugin.setProgram(static_cast<int32_t>(next() % static_cast<uint32_t>(programs)));
+    } else {
+      midiProgram(static_cast<int>(next() % static_cast<uint32_t>(programs)));
+    }
+    play(blockSize());
+  }
+  RecordProperty("peak", std::to_string(peak));
+  std::printf("%s: peak %g at frame %lld\n", GetParam().name, static_cast<double>(peak),
+              static_cast<long long>(peakAt));
+  EXPECT_TRUE(std::isfinite(peak)) << "at frame " << peakAt;
+  EXPECT_LE(peak, kBound) << "at frame " << peakAt;
 }
 
 std::string caseName(const testing::TestParamInfo<RegisteredEffect>& info) { return info.param.name; }
