@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "common/path.h"
 #include "drum/engine/companion_host.h"
 #include "drum/engine/live_instances.h"
 #include "drum/engine/program_file_reader.h"
+#include "drum/hosting/slot_commands.h"
 #include "platform/os/clock.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/special_folders.h"
 
 namespace vemo::drum {
 namespace {
@@ -30,7 +34,8 @@ bool isAbsoluteFolder(const std::string& folder) {
 VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, OutputMode build)
     : AudioEffectX(host, 0, kParameterCount),
       services_(std::move(services)),
-      editLock_(*services_.clock) {
+      editLock_(*services_.clock),
+      effectSlots_(slotGate_, *services_.clock) {
   if (services_.programFiles == nullptr) services_.programFiles = &fxpProgramFileReader();
   sampleRate = 44100.0f;
   blockSize = 1024;
@@ -62,6 +67,13 @@ VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, Outpu
   hasEditor(false);  // no editor window in this build
   programsAreChunks(true);
 
+  // The folders hosted effects may be loaded from (before any state is restored).
+  EffectFolders effectFolders;
+  effectFolders.effectFolder = settings_.effectPath;
+  effectFolders.standardFolders = standardVstFolders(os::systemEnvironment(), services_.folders);
+  effectFolders.handChosen = handChosenEffects();
+  effectSlots_.setFolders(std::move(effectFolders));
+
   buildEngineDefaults();
   restoreOrLoadProgram();
   // The program number indexes the program list.
@@ -78,7 +90,7 @@ VemoDrums::VemoDrums(vst::audioMasterCallback host, DrumServices services, Outpu
 VemoDrums::~VemoDrums() {
   if (services_.instances != nullptr) services_.instances->remove(this);
   editLock_.raise();  // not lowered: nothing renders from here on
-  for (HostedSlot*& slot : slots_) slot = nullptr;  // the slot host owns and unloads them
+  // effectSlots_ unloads the hosted plug-ins.
 }
 
 void VemoDrums::buildEngineDefaults() {
@@ -181,9 +193,7 @@ void VemoDrums::setSampleRate(float rate) {
   for (int band = 0; band < kEqBands; ++band) {
     eq_.applyBandNow(-1, band, masterEq_, static_cast<float>(newRate));
   }
-  for (HostedSlot* slot : slots_) {
-    if (slot != nullptr) slot->setSampleRate(rate);
-  }
+  effectSlots_.setSampleRate(rate);
   for (int t = 0; t < trackCount_; ++t) {
     refreshTrack(t);
     eq_.resetTrack(t);
@@ -194,8 +204,10 @@ void VemoDrums::setSampleRate(float rate) {
 }
 
 void VemoDrums::setBlockSize(int32_t size) {
+  if (size < 1) return;
   blockSize = size;
   blockSizeInt_ = size;
+  effectSlots_.setBlockSize(size);
 }
 
 std::vector<std::string> VemoDrums::programList() const {
@@ -257,12 +269,76 @@ void VemoDrums::setMasterLevel(float level) {
   if (std::isfinite(level)) masterLevel_ = std::clamp(level, 0.0f, 127.0f);
 }
 
-void VemoDrums::setSlot(SlotIndex slot, HostedSlot* plugin) {
-  if (slot >= 0 && slot < kSlotCount) slots_[slot] = plugin;
+std::vector<std::string> VemoDrums::handChosenEffects() const {
+  std::vector<std::string> paths;
+  if (!services_.settings) return paths;
+  const std::optional<std::string> text = services_.settings->readString(kSettingsKey, kHandChosenEffectsValue);
+  if (!text) return paths;
+  size_t start = 0;
+  while (start < text->size()) {
+    const size_t end = std::min(text->find('\n', start), text->size());
+    if (end > start) paths.push_back(text->substr(start, end - start));
+    start = end + 1;
+  }
+  return paths;
+}
+
+bool VemoDrums::loadSlotByHand(int slot, const std::string& path, std::string& reason) {
+  if (slot < 0 || slot >= kEffectSlotCount) {
+    reason = "no such effect slot";
+    return false;
+  }
+  if (path.find('\n') != std::string::npos) {
+    reason = "a library path holds no line break";
+    return false;
+  }
+  const std::string local = path.empty() ? std::string() : normalEffectPath(path);
+  const bool loaded = effectSlots_.load(slot, local, reason);
+  setSlotEnabled(slot, loaded && !local.empty());
+  if (loaded && !local.empty()) {
+    // Remembered, so a chunk that names it later loads it too.
+    EffectFolders folders = effectSlots_.folders();
+    if (std::find(folders.handChosen.begin(), folders.handChosen.end(), local) == folders.handChosen.end()) {
+      folders.handChosen.push_back(local);
+      if (services_.settings) {
+        std::string text;
+        for (const std::string& chosen : folders.handChosen) text += chosen + "\n";
+        services_.settings->writeString(kSettingsKey, kHandChosenEffectsValue, text);
+      }
+      effectSlots_.setFolders(std::move(folders));
+    }
+  }
+  return loaded;
+}
+
+intptr_t VemoDrums::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
+  if (ptr == nullptr || value < 0 || value >= kEffectSlotCount) return 0;
+  const int slot = static_cast<int>(value);
+  if (index == kSlotLoadCommand) {
+    const char* text = static_cast<const char*>(ptr);
+    std::string reason;
+    const bool loaded = loadSlotByHand(slot, std::string(text, strnlen(text, 4096)), reason);
+    if (!loaded) std::fprintf(stderr, "PulsorDrums: %s\n", reason.c_str());
+    return loaded ? 1 : 0;
+  }
+  if (index == kSlotParamCommand) {
+    int32_t parameter = 0;
+    std::memcpy(&parameter, ptr, sizeof(parameter));
+    CPlugin* plugin = effectSlots_.plugin(slot);
+    if (plugin == nullptr || parameter < 0 || parameter >= plugin->plugin().numParams()) return 0;
+    if (!std::isfinite(opt)) return 0;
+    plugin->plugin().setParameter(parameter, std::clamp(opt, 0.0f, 1.0f));
+    return 1;
+  }
+  return 0;
 }
 
 void VemoDrums::setSlotEnabled(int effectSlot, bool on) {
   if (effectSlot >= 0 && effectSlot < kEffectSlotCount) slotEnabled_[effectSlot] = on ? 1.0f : 0.0f;
+}
+
+bool VemoDrums::slotEnabled(int effectSlot) const {
+  return effectSlot >= 0 && effectSlot < kEffectSlotCount && slotEnabled_[effectSlot] != 0.0f;
 }
 
 }  // namespace vemo::drum

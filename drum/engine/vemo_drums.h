@@ -24,7 +24,8 @@
 #include "drum/engine/edit_lock.h"
 #include "drum/engine/engine_event_queue.h"
 #include "drum/engine/equaliser_bank.h"
-#include "drum/engine/hosted_slot.h"
+#include "drum/hosting/effect_slots.h"
+#include "drum/hosting/hosted_slot.h"
 #include "drum/engine/master_level.h"
 #include "drum/engine/midi_input_ring.h"
 #include "drum/engine/midi_options.h"
@@ -204,14 +205,24 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   int pendingProgramChanges() const;
   int queuedEngineEvents() const { return events_.size(); }
 
-  // Slots (filled by the effect-slot host under the edit lock).
+  // Slots (drum/hosting/effect_slots.h): what the chunk and kit files hold
+  // of them is captured and restored with the rest of the state.
   EditLock& editLock() { return editLock_; }
-  void setSlot(SlotIndex slot, HostedSlot* plugin);
+  EffectSlots& effectSlots() { return effectSlots_; }
   void setSlotEnabled(int effectSlot, bool on);
+  bool slotEnabled(int effectSlot) const;
+  // A library the user chose for a slot (editor, vemo-host): remembered in
+  // the settings as chosen by hand, so a chunk naming it later may load it;
+  // the slot's switch follows the result. An empty path empties the slot.
+  bool loadSlotByHand(int slot, const std::string& path, std::string& reason);
+  // Private calls (effVendorSpecific) through which a host program reaches
+  // the slots until the editor does; 0 for anything else.
+  intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
  private:
   // Construction steps.
   void buildEngineDefaults();
+  std::vector<std::string> handChosenEffects() const;
   void restoreOrLoadProgram();
 
   // Render (vemo_drums_render.cpp).
@@ -316,8 +327,21 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   void rebuildScale(int track);
   void applyEqualisersNow();
 
+  // The edit lock as the slots raise it.
+  class SlotGate final : public RenderGate {
+   public:
+    explicit SlotGate(EditLock& lock) : lock_(lock) {}
+    void raise() override { lock_.raise(); }
+    void lower() override { lock_.lower(); }
+
+   private:
+    EditLock& lock_;
+  };
+
   DrumServices services_;
   EditLock editLock_;
+  SlotGate slotGate_{editLock_};
+  EffectSlots effectSlots_;
 
   bool companionHost_ = false;
   bool multiOutput_ = false;
@@ -363,7 +387,7 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   SequencerClock clock_;
   int32_t pieceStart_ = 0;  // frames of the host's block rendered before this piece
 
-  // Slots and transport.
+  // Slots and transport: the slots' plug-ins of the block being rendered.
   HostedSlot* slots_[kSlotCount] = {};
   SharedFloat slotEnabled_[kEffectSlotCount];
   vst::VstTimeInfo* currentTimeInfo_ = nullptr;

@@ -89,8 +89,8 @@ bool VemoDrums::saveKit(const std::string& path) {
         record.tuneScale[static_cast<size_t>(f)] = std::isfinite(flag) ? static_cast<int32_t>(flag) : 0;
       }
     }
-    // The hosted instrument's state: added by the effect-slot host once it
-    // exists; a kit without an instrument holds none.
+    // The hosted instrument's state; a kit without an instrument holds none.
+    kit.instrumentState = effectSlots_.captureInstrument();
   }
   if (!writeWholeFile(path, writeKitFile(kit))) return false;
   std::lock_guard<std::mutex> settingsLock(settingsMutex_);
@@ -117,8 +117,6 @@ bool VemoDrums::loadKit(const std::string& path) {
     EditLockScope editLock(editLock_);
     load.publishInto(samples_);
     eq_.applyPending(trackCount_);
-    // The hosted instrument's state (kit->instrumentState) is restored here
-    // by the effect-slot host once it exists.
     for (int t = 0; t < records; ++t) {
       const KitTrack& record = kit->tracks[static_cast<size_t>(t)];
       const PreparedSample& sample = prepared[static_cast<size_t>(t)];
@@ -127,6 +125,12 @@ bool VemoDrums::loadKit(const std::string& path) {
     for (int t = records; t < trackCount_; ++t) tracks_.set(t, Setting::SynthOn, 0.0f);
     for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
     unused = takeUnusedSamples();
+  }
+  {
+    // The hosted instrument's state, into a fresh instance swapped in
+    // outside the edit lock.
+    std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+    effectSlots_.restoreInstrument(kit->instrumentState);
   }
   std::lock_guard<std::mutex> settingsLock(settingsMutex_);
   settings_.drumKitFile = path;

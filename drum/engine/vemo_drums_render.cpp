@@ -89,6 +89,9 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   // under the companion host), advances the transport and appends this
   // block's step events to events_.
   currentTimeInfo_ = runSequencer(time, frames);
+  // The slots' plug-ins of this block (taken once; they stay valid until
+  // endBlock) and the time info they are answered with.
+  effectSlots_.beginBlock(*currentTimeInfo_, slots_);
 
   // The hosted instrument renders the whole block first; each track's synth
   // part reads its output channel 2 + track.
@@ -123,6 +126,7 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   eq_.applyPending(n);
   eq_.processMaster(masterEqOn_, left, right, frames);
   runInserts(left, right, frames);
+  effectSlots_.endBlock();
   if (editorOpen_) updateMasterMeters(left, right, frames);
 }
 

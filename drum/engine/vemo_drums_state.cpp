@@ -145,6 +145,9 @@ bool VemoDrums::restoreState(std::span<const uint8_t> block) {
   if (!chunk) return false;
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   applyChunk(*chunk);
+  // The plug-ins are built and restored outside the edit lock, then swapped
+  // in at once.
+  effectSlots_.restore(chunk->effects, chunk->instrument);
   return true;
 }
 
@@ -214,9 +217,9 @@ ProgramChunk VemoDrums::captureChunk(const std::string& sampleExportFolder) {
   }
   for (int i = 0; i < 8; ++i) chunk.master[static_cast<size_t>(kMasterGraphFirst + i)] = *graphFields(s, i);
 
-  // The effect slots and the hosted instrument: the effect-slot host adds
-  // their library paths, programs and states here; until it exists the
-  // slots are saved empty.
+  // The effect slots and the hosted instrument: library paths, programs and
+  // states (a slot whose library was not loaded keeps what it came with).
+  effectSlots_.capture(chunk.effects, chunk.instrument);
   return chunk;
 }
 
@@ -285,9 +288,8 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
   // A program load jumps to its gains at once.
   for (int v = 0; v < kMaxTracks; ++v) jumpVoiceGains(v);
   unused = takeUnusedSamples();
-  // The effect slots and the hosted instrument: the effect-slot host loads
-  // chunk.effects and restores chunk.instrument here; until it exists their
-  // states are read (and checked) but not applied.
+  // The effect slots and the hosted instrument follow in restoreState,
+  // outside the edit lock.
 }
 
 void VemoDrums::applySequencerBlock(const ProgramChunk& chunk) {

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "tools/vemo-host/drum_slots.h"
 #include "tools/vemo-host/export_midi_command.h"
 #include "tools/vemo-host/info_command.h"
 #include "tools/vemo-host/plugin_loading.h"
@@ -22,6 +23,8 @@ const char kUsage[] =
     "usage:\n"
     "  vemo-host info PLUGIN.so\n"
     "      identity, parameters and programs of a VST 2.4 plug-in\n"
+    "  vemo-host info PROGRAM.fxp\n"
+    "      what a program file holds; for the drum machine, its effect slots\n"
     "  vemo-host process PLUGIN.so IN.wav OUT.wav [options]\n"
     "      runs an effect over a WAV file (16/24-bit PCM or 32-bit float in)\n"
     "      --program N      select program N first\n"
@@ -44,6 +47,11 @@ const char kUsage[] =
     "      --block N        block size in frames (default 512)\n"
     "      --format F       output sample format: float (default) or pcm16\n"
     "      --all-outputs    every output of the plug-in (default: the first two)\n"
+    "      --slot S=PATH    drum machine: load the effect library PATH into slot S\n"
+    "                       (send1, send2, insert1, insert2) and switch it on;\n"
+    "                       may be repeated\n"
+    "      --slot-param S:I=V  drum machine: set parameter I of the effect in\n"
+    "                       slot S to V (0..1); may be repeated\n"
     "  vemo-host export-midi --program FILE.fxp [--pattern-set FILE.ptn] --out OUT.mid\n"
     "      writes the drum machine program's patterns as a Standard MIDI File\n"
     "      (the patterns of the pattern-set file instead, when given)\n";
@@ -172,6 +180,16 @@ int runRenderCommand(int argc, char** argv) {
       options.bars = bars;
     } else if (option == "--format") {
       if (auto bad = readFormat(value, options.format)) return usageError(*bad);
+    } else if (option == "--slot") {
+      const std::optional<SlotChoice> choice = parseSlotChoice(value);
+      if (!choice) return usageError("bad slot choice (want send1|send2|insert1|insert2=PATH): " + std::string(value));
+      options.slots.push_back(*choice);
+    } else if (option == "--slot-param") {
+      const std::optional<SlotParameter> parameter = parseSlotParameter(value);
+      if (!parameter) {
+        return usageError("bad slot parameter (want SLOT:I=V with V in 0..1): " + std::string(value));
+      }
+      options.slotParameters.push_back(*parameter);
     } else {
       return usageError("unknown option " + std::string(option));
     }
@@ -214,7 +232,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (command == "info") {
-    if (argc != 3) return usageError("info needs exactly one PLUGIN.so");
+    if (argc != 3) return usageError("info needs exactly one PLUGIN.so or PROGRAM.fxp");
+    if (looksLikeFxFile(argv[2])) return describeProgramFile(argv[2], std::cout, std::cerr);
     return runInfo(argv[2], std::cout, std::cerr);
   }
   if (command == "process") return runProcessCommand(argc, argv);

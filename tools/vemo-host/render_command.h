@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "tools/vemo-host/drum_slots.h"
 #include "tools/vemo-host/process_command.h"
 
 namespace vemo::host {
@@ -29,6 +32,9 @@ struct RenderOptions {
   std::optional<int> bars;
   OutputFormat format = OutputFormat::Float32;
   bool allOutputs = false;  // every output as one channel, not just the first two
+  // The drum machine's effect slots, filled after the program is restored.
+  std::vector<SlotChoice> slots;
+  std::vector<SlotParameter> slotParameters;
   // A progress line on err while rendering (for a terminal).
   bool showProgress = false;
 };

@@ -1,7 +1,7 @@
 // What the render needs of a plug-in hosted in one of the five slots (send 1,
-// send 2, insert 1, insert 2, instrument). The effect-slot host provides the
-// implementation; a null slot is empty. Slots are filled and emptied only
-// under the edit lock.
+// send 2, insert 1, insert 2, instrument). CPlugin (hosted_effect.h) is the
+// implementation; a null slot is empty. The render takes the slots' plug-ins
+// once per block from EffectSlots (effect_slots.h) and calls nothing else.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ class HostedSlot {
  public:
   virtual ~HostedSlot() = default;
 
-  // Loaded and not being replaced.
+  // Loaded and not set aside (its state is being captured): false makes an
+  // insert pass its input through and a send add nothing.
   virtual bool isReady() const = 0;
 
   // Input and output buffer k (k < 2 always exists), or null; each holds
@@ -24,11 +25,9 @@ class HostedSlot {
   virtual float* outputBuffer(int k) = 0;
 
   // Runs the plug-in's processReplacing on its buffers (audio thread; for the
-  // instrument this first delivers its pending MIDI events).
+  // instrument this first delivers its pending MIDI events); frames is at
+  // most kMaxRenderFrames.
   virtual void process(int32_t frames) = 0;
-
-  // Forwards a new host sample rate (user-interface thread).
-  virtual void setSampleRate(float rate) = 0;
 };
 
 }  // namespace vemo::drum
