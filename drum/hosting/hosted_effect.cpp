@@ -224,6 +224,13 @@ bool CPlugin::restoreState(const PluginState& state, std::string& reason) {
     }
   }
   if (state.program >= 0 && state.program < programs) p.setProgram(state.program);
+  // In plug-ins whose programs are presets, selecting the program loads the
+  // preset over the bank just restored: the bank then goes in once more, so
+  // the plug-in holds exactly what was saved.
+  if (p.hasFlag(vst::effFlagsProgramChunks) && !state.blob.empty()) {
+    const std::span<const uint8_t> now = p.getChunk(false);
+    if (!std::equal(now.begin(), now.end(), state.blob.begin(), state.blob.end())) p.setChunk(state.blob, false);
+  }
   return true;
 }
 
