@@ -117,7 +117,9 @@ TEST_P(HostedRoundTrip, EverySlotSavedAndRestoredRendersTheSame) {
   const auto b = restored.renderFromStart(8192);
   EXPECT_TRUE(allFinite(a));
   EXPECT_NE(firstNonZero(a[0]), -1);
-  if (c.repeatable) EXPECT_TRUE(sameBits(a, b));
+  if (c.repeatable) {
+    EXPECT_TRUE(sameBits(a, b));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, HostedRoundTrip, ::testing::ValuesIn(hostedCases()),
