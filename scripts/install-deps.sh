@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   libpng-dev zlib1g-dev
+  # Third-party VST 2.4 plug-ins the effect-slot tests host.
+  lsp-plugins-vst zam-plugins dragonfly-reverb-vst dpf-plugins-vst zynaddsubfx-vst amsynth
 )
 
 missing=()
