@@ -220,7 +220,11 @@ void EffectSlots::restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effe
   }
   // The instrument: its state goes into a fresh instance of the one loaded;
   // without one it is kept as it came.
-  if (!instrument.state.empty()) replacements[kInstrumentSlot] = instrumentRecord(instrument.program, instrument.state);
+  if (!instrument.state.empty()) {
+    replacements[kInstrumentSlot] = instrumentRecord(instrument.program, instrument.state);
+  } else if (records_[kInstrumentSlot].dormant) {
+    replacements[kInstrumentSlot] = std::make_unique<Record>();  // a kept state belongs to the old program
+  }
   install(replacements);
 }
 
@@ -253,12 +257,17 @@ std::vector<uint8_t> EffectSlots::captureInstrument() {
 }
 
 void EffectSlots::restoreInstrument(const std::vector<uint8_t>& state) {
-  if (state.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   freeParked();
   std::array<std::unique_ptr<Record>, kSlotCount> replacements;
-  // A kit stores no program number: the instrument keeps the one its state selects.
-  replacements[kInstrumentSlot] = instrumentRecord(-1, state);
+  if (!state.empty()) {
+    // A kit stores no program number: the instrument keeps the one its state selects.
+    replacements[kInstrumentSlot] = instrumentRecord(-1, state);
+  } else if (records_[kInstrumentSlot].dormant) {
+    replacements[kInstrumentSlot] = std::make_unique<Record>();
+  } else {
+    return;
+  }
   install(replacements);
 }
 

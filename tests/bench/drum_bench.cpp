@@ -3,10 +3,12 @@
 // equaliser on, 44.1 kHz, blocks of 256; and the same kit played by its
 // sequencer with a fill of 3 on every step at 180 BPM. The counter "rt" is
 // seconds of audio per CPU second. "silence" runs the same set-up without
-// notes: it must not cost more. Memory: sizeof of the plug-in object and the
+// notes: it must not cost more. BM_DrumHostedEffects adds a hosted effect in
+// every slot (see there). Memory: sizeof of the plug-in object and the
 // heap its construction takes (the samples come on top).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/file_reader.h"
 #include "platform/os/memory_settings_store.h"
+#include "platform/vst/hosted_plugin.h"
 
 namespace {
 
@@ -206,6 +209,87 @@ void BM_DrumSequencer(benchmark::State& state) {
                                             benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrumSequencer)->Unit(benchmark::kMicrosecond);
+
+// Hosting: the kit of BM_DrumKit with a hosted effect in each of the four
+// slots (sends fed by every track's send 1 and 2, inserts on the master).
+// effect 0: none; 1: a gain that costs next to nothing, so the difference to
+// 0 is what hosting itself costs; 2: our reverb (else our filter), whose own
+// cost BM_HostedEffectAlone shows, four of them to subtract.
+std::string benchEffect(int which) {
+  if (which == 1) return VEMO_TEST_GAIN;
+  const std::string reverb = std::string(VEMO_PLUGIN_DIR) + "/VemoReverb.so";
+  return access(reverb.c_str(), R_OK) == 0 ? reverb : std::string(VEMO_PLUGIN_DIR) + "/VemoFilter.so";
+}
+
+void BM_DrumHostedEffects(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  Kit kit;
+  for (int t = 0; t < kTracks; ++t) kit.drums->setParameter(20 * t + 3, 0.3f);  // send 2 too
+  std::string reason;
+  for (int slot = 0; which != 0 && slot < kEffectSlotCount; ++slot) {
+    if (!kit.drums->loadSlotByHand(slot, benchEffect(which), reason)) {
+      state.SkipWithError(reason.c_str());
+      return;
+    }
+  }
+  std::vector<float> left(kBlock), right(kBlock);
+  float* outputs[] = {left.data(), right.data()};
+  int64_t position = 0;
+  for (int i = 0; i < 200; ++i) {
+    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    hostTime.samplePos += kBlock;
+  }
+  for (auto _ : state) {
+    sendSixteenths(*kit.drums, position);
+    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    position += kBlock;
+    hostTime.samplePos += kBlock;
+    benchmark::DoNotOptimize(left.data());
+  }
+  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
+                                            benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrumHostedEffects)->ArgName("effect")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The effect of case 2 alone, loaded through the host side, on noise.
+class QuietHost : public vst::HostContext {
+ public:
+  intptr_t onHostCall(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) override {
+    if (opcode == vst::audioMasterVersion) return vst::kVstVersion;
+    if (opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&hostTime);
+    return 0;
+  }
+};
+
+void BM_HostedEffectAlone(benchmark::State& state) {
+  QuietHost host;
+  vst::LoadResult loaded = vst::HostedPlugin::load(benchEffect(2), host);
+  if (!loaded.plugin) {
+    state.SkipWithError(loaded.message.c_str());
+    return;
+  }
+  vst::HostedPlugin& effect = *loaded.plugin;
+  effect.open();
+  effect.setSampleRate(static_cast<float>(kSampleRate));
+  effect.setBlockSize(kBlock);
+  effect.resume();
+  std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
+  uint32_t seed = 1;
+  for (int i = 0; i < kBlock; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    inL[static_cast<size_t>(i)] = static_cast<int32_t>(seed) / 4294967296.0f;
+    inR[static_cast<size_t>(i)] = -inL[static_cast<size_t>(i)];
+  }
+  float* inputs[] = {inL.data(), inR.data()};
+  float* outputs[] = {outL.data(), outR.data()};
+  for (auto _ : state) {
+    effect.processReplacing(inputs, outputs, kBlock);
+    benchmark::DoNotOptimize(outL.data());
+  }
+  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
+                                            benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HostedEffectAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

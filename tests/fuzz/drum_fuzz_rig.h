@@ -73,6 +73,10 @@ struct Rig {
       return std::nullopt;
     });
     drums = std::make_unique<drum::VemoDrums>(&Host::callback, std::move(services), drum::OutputMode::Stereo);
+    // Library paths in fuzzed chunks load nothing: no effect folder exists and
+    // no folder of the system is trusted; the slots stay dormant, quietly.
+    drums->effectSlots().setFolders({"/nonexistent-effects/", {}, {}});
+    drums->effectSlots().setReporter([](const std::string&) {});
     last = chunk();
   }
 

@@ -113,10 +113,14 @@ TEST_P(HostedRoundTrip, EverySlotSavedAndRestoredRendersTheSame) {
   EXPECT_TRUE(restored.reasons.empty()) << restored.reasons.front();
   EXPECT_EQ(chunkOf(*restored.drums), saved);
 
+  SlotRig dry(effects.path());
+  dry.playBurst();
+  ASSERT_EQ(restore(*dry.drums, chunkOf(*dry.drums)), 1);
+
   const auto a = original.renderFromStart(8192);
   const auto b = restored.renderFromStart(8192);
   EXPECT_TRUE(allFinite(a));
-  EXPECT_NE(firstNonZero(a[0]), -1);
+  EXPECT_FALSE(sameBits(a, dry.renderFromStart(8192))) << "the plug-ins changed nothing";
   if (c.repeatable) {
     EXPECT_TRUE(sameBits(a, b));
   }

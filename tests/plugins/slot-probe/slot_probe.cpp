@@ -43,7 +43,7 @@ class SlotProbe : public AudioEffectX {
     longest_ = std::max(longest_, frames);
     const VstTimeInfo* time = getTimeInfo(kVstTempoValid);
     tempo_ = time != nullptr ? static_cast<float>(time->tempo) : -1.0f;
-    if (curProgram != home_.load()) steppedBlocks_.fetch_add(1);
+    if (home_.load() >= 0 && curProgram != home_.load()) steppedBlocks_.fetch_add(1);
     const float gain = 2.0f * programs_[curProgram].values[0];
     for (int32_t i = 0; i < frames; ++i) {
       outputs[0][i] = inputs[0][i] * gain;
@@ -111,7 +111,7 @@ class SlotProbe : public AudioEffectX {
   float tempo_ = 0.0f;
   float hostRate_ = 0.0f;
   float hostBlock_ = 0.0f;
-  std::atomic<int32_t> home_{0};
+  std::atomic<int32_t> home_{-1};  // none yet: nothing counted
   std::atomic<int32_t> steppedBlocks_{0};
 };
 

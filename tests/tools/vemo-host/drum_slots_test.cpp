@@ -1,0 +1,91 @@
+// vemo-host and the drum machine's effect slots: --slot and --slot-param on
+// render, and info on a drum machine program file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "drum/engine/vemo_drums.h"
+#include "drum/files/program_chunk.h"
+#include "drum/files/program_file.h"
+#include "tests/tools/vemo-host/command_run.h"
+
+namespace {
+
+using vemo_host_test::CommandRun;
+using vemo_host_test::quoted;
+using vemo_host_test::run;
+
+class DrumSlotsCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testing::TempDir() + "vemo-host-slots-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    // The drum machine keeps its settings and files here, not in the user's.
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "data").c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string render(const std::string& options) {
+    return "render " + quoted(DRUM_PLUGIN) + " --out " + quoted(folder + "out.wav") + " --seconds 0.5 " + options;
+  }
+  std::string folder;
+};
+
+TEST_F(DrumSlotsCli, RenderFillsTheSlots) {
+  const CommandRun ok = run(render("--slot insert1=" + quoted(TEST_GAIN_PLUGIN) + " --slot send2=" +
+                                   quoted(TEST_GAIN_PLUGIN) + " --slot-param insert1:0=0.75"));
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
+  EXPECT_TRUE(std::filesystem::exists(folder + "out.wav"));
+
+  const struct {
+    std::string options;
+    int exitCode;
+    const char* message;
+  } bad[] = {
+      {"--slot reverb=" + quoted(TEST_GAIN_PLUGIN), 2, "bad slot choice"},
+      {"--slot send1=", 2, "bad slot choice"},
+      {"--slot-param send1:x=0.5", 2, "bad slot parameter"},
+      {"--slot-param send1:0=1.5", 2, "bad slot parameter"},
+      {"--slot-param send1:0=0.5", 3, "send1 has no plug-in with a parameter 0"},
+      {"--slot insert2=" + quoted(TEST_GAIN_PLUGIN) + " --slot-param insert2:9=0.5", 3, "no plug-in with a parameter 9"},
+      {"--slot send1=" + quoted(TEST_SYNTH_PLUGIN), 3, "did not load"},
+      {"--slot send1=" + quoted(folder + "missing.so"), 3, "did not load"},
+  };
+  for (const auto& c : bad) {
+    const CommandRun result = run(render(c.options));
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.options << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.options << "\n" << result.output;
+  }
+  const CommandRun notDrums = run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(folder + "o.wav") +
+                                  " --seconds 0.1 --slot send1=" + quoted(TEST_GAIN_PLUGIN));
+  EXPECT_EQ(notDrums.exitCode, 3);
+  EXPECT_NE(notDrums.output.find("need the drum machine"), std::string::npos) << notDrums.output;
+}
+
+TEST_F(DrumSlotsCli, InfoListsTheSlotsOfAProgramFile) {
+  using namespace vemo::drum;
+  ProgramChunk chunk;
+  chunk.tracks.resize(12);
+  chunk.effects[0] = {"Reverb.so", 3, std::vector<uint8_t>(120, 7)};
+  chunk.effects[2] = {"/usr/lib/vst/ZamComp-vst.so", 0, std::vector<uint8_t>(40, 1)};
+  chunk.sequencer[kSeqFirstSlotOn + 2] = 1;
+  const std::vector<uint8_t> bytes = writeProgramChunk(chunk);
+  const std::vector<uint8_t> file = writeProgramFile(bytes, kStereoUniqueId, "Song");
+  std::ofstream(folder + "Song.fxp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                               static_cast<std::streamsize>(file.size()));
+  const CommandRun info = run("info " + quoted(folder + "Song.fxp"));
+  ASSERT_EQ(info.exitCode, 0) << info.output;
+  EXPECT_NE(info.output.find("Slot send1    off  Reverb.so  program 3, state 120 bytes"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Slot send2    off  (empty)"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Slot insert1  on   /usr/lib/vst/ZamComp-vst.so  program 0, state 40 bytes"),
+            std::string::npos)
+      << info.output;
+}
+
+}  // namespace
