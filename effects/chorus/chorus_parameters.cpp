@@ -5,7 +5,7 @@
 
 namespace vemo::effects::chorus {
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"Time", 0.5f, displayChorusTime},
     {"Rate", 0.5f, displaySweepRate},
     {"Depth", 0.5f, displayPlainValue},

@@ -9,7 +9,7 @@ namespace vemo::effects::chorus {
 enum Parameter : int { kTime = 0, kRate, kDepth, kMix, kLevel, kParameterCount };
 
 // Names, defaults and value texts, in index order.
-extern const ParameterSpec kParameterTable[kParameterCount];
+extern const ParameterDescription kParameterTable[kParameterCount];
 
 // Where SweptDelayDsp finds the knobs, and the range of the base delay
 // (0.5 to 300 ms). No feedback: each line stores its input as it comes.

@@ -35,7 +35,7 @@ void displayLevel(float v, char* text, size_t size) { std::snprintf(text, size, 
 
 }  // namespace
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"Threshold", 0.0f, displayThreshold},
     {"Lookahead", 0.0f, displayLookahead},
     {"Ratio", 0.0f, displayRatio},

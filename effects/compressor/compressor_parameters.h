@@ -17,7 +17,7 @@ enum Parameter : int {
 };
 
 // Names, defaults and value texts, in index order.
-extern const ParameterSpec kParameterTable[kParameterCount];
+extern const ParameterDescription kParameterTable[kParameterCount];
 
 // The unversioned chunk form's values turned into today's (Level).
 void upgradeUnversionedRecord(float* values);

@@ -27,7 +27,7 @@ void displaySwitch(float value, char* text, size_t size) {
 
 }  // namespace
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"Time", 0.0f, displayTime},
     {"Step", 0.0f, displayStep},
     {"Step", 0.0f, displaySwitch},

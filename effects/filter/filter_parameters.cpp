@@ -42,7 +42,7 @@ void displayLfoPeriod(float value, char* text, size_t size) {
 
 }  // namespace
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"FilterType", 0.0f, displayFilterType},
     {"FilterFrequency", 0.5f, displayFilterFrequency},
     {"FilterQ", 0.5f, displayPlainValue},

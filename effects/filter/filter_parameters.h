@@ -28,6 +28,6 @@ enum Parameter : int {
 };
 
 // Names, defaults (stored form) and value texts, in index order.
-extern const ParameterSpec kParameterTable[kParameterCount];
+extern const ParameterDescription kParameterTable[kParameterCount];
 
 }  // namespace vemo::effects::filter

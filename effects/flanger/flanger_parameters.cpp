@@ -5,7 +5,7 @@
 
 namespace vemo::effects::flanger {
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"Time", 0.5f, displayFlangerTime},
     {"Rate", 0.5f, displaySweepRate},
     {"Depth", 0.5f, displayPlainValue},

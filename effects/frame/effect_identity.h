@@ -23,7 +23,7 @@ struct StepIndexForm {
   float divisor = 1.0f;
 };
 
-struct ParameterSpec {
+struct ParameterDescription {
   const char* name;
   float defaultValue;  // stored form
   DisplayFunction display;
@@ -52,7 +52,7 @@ struct EffectIdentity {
   const char* factoryBankName;  // the "PRESETS" resource
   const char* freshProgramName;
   bool receivesMidi;            // program changes by MIDI
-  std::span<const ParameterSpec> parameters;
+  std::span<const ParameterDescription> parameters;
   ChunkVersion chunkVersion{};
 };
 

@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kEffectVersion = 1;
 
 // A stored value as the effect can use it: finite and within its range.
-float sanitised(const ParameterSpec& parameter, float stored) {
+float sanitised(const ParameterDescription& parameter, float stored) {
   if (!std::isfinite(stored)) return parameter.defaultValue;
   const float highest = parameter.isStepIndex ? std::floor(parameter.step.scale) : 1.0f;
   return stored < 0.0f ? 0.0f : (stored > highest ? highest : stored);
@@ -103,14 +103,14 @@ void VemoEffect::storeValue(int index, float stored) {
 
 void VemoEffect::setParameter(int32_t index, float value) {
   if (index < 0 || index >= parameterCount()) return;
-  const ParameterSpec& parameter = identity_.parameters[index];
+  const ParameterDescription& parameter = identity_.parameters[index];
   if (parameter.inert) return;
   storeValue(index, parameter.isStepIndex ? std::trunc(value * parameter.step.scale) : value);
 }
 
 float VemoEffect::getParameter(int32_t index) {
   if (index < 0 || index >= parameterCount()) return 0.0f;
-  const ParameterSpec& parameter = identity_.parameters[index];
+  const ParameterDescription& parameter = identity_.parameters[index];
   if (parameter.inert) return 0.0f;
   return parameter.isStepIndex ? live_[index] / parameter.step.divisor : live_[index];
 }

@@ -21,7 +21,7 @@ void displayNothing(float /*v*/, char* text, size_t size) {
 
 }  // namespace
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"Threshold", 1.0f, displayThreshold},
     {"", 1.0f, displayNothing, false, {}, true},
     {"", 0.5f, displayNothing, false, {}, true},

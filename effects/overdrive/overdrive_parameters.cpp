@@ -15,7 +15,7 @@ void displayPercent(float value, char* text, size_t size) {
 
 }  // namespace
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"OverDrive", 0.5f, displayPercent},
     {"FilterType", 0.0f, displayFilterType},
     {"FilterFrequency", 1.0f, displayFilterFrequency},

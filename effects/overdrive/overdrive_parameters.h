@@ -16,6 +16,6 @@ enum Parameter : int {
 };
 
 // Names, defaults and value texts, in index order.
-extern const ParameterSpec kParameterTable[kParameterCount];
+extern const ParameterDescription kParameterTable[kParameterCount];
 
 }  // namespace vemo::effects::overdrive

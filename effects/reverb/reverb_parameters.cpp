@@ -27,7 +27,7 @@ void displaySwitch(float value, char* text, size_t size) {
 
 }  // namespace
 
-extern const ParameterSpec kParameterTable[kParameterCount] = {
+extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"PreDelay", 0.0f, displayPreDelay},
     {"Size", 0.0f, displaySize},
     {"Damp", 0.0f, displayPlainValue},

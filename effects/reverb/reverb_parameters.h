@@ -18,6 +18,6 @@ enum Parameter : int {
 };
 
 // Names, defaults and value texts, in index order.
-extern const ParameterSpec kParameterTable[kParameterCount];
+extern const ParameterDescription kParameterTable[kParameterCount];
 
 }  // namespace vemo::effects::reverb

@@ -18,7 +18,7 @@ void showValue(float stored, char* text, size_t size) {
   std::snprintf(text, size, "%.2f", stored);
 }
 
-const ParameterSpec kParameters[] = {
+const ParameterDescription kParameters[] = {
     {"Gain", 0.5f, showValue},
     {"Steps", 0.0f, showValue, true, {5.2f, 5.0f}},
     {"Mix", 0.5f, showValue},

@@ -29,7 +29,7 @@ void showStep(float stored, char* text, size_t size) {
   std::snprintf(text, size, "step %d", static_cast<int>(stored));
 }
 
-const ParameterSpec kParameters[] = {
+const ParameterDescription kParameters[] = {
     {"Gain", 0.5f, showTwoDecimals},
     {"Steps", 0.0f, showStep, true, {5.2f, 5.0f}},
     {"Mix", 0.5f, showTwoDecimals},

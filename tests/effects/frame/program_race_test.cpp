@@ -24,7 +24,7 @@ void showValue(float, char* text, size_t size) {
 
 constexpr int kParameterCount = 4;
 constexpr int kPrograms = 8;
-const ParameterSpec kParameters[kParameterCount] = {
+const ParameterDescription kParameters[kParameterCount] = {
     {"A", 0.0f, showValue}, {"B", 0.0f, showValue}, {"C", 0.0f, showValue}, {"D", 0.0f, showValue}};
 const EffectIdentity kIdentity = {"Race (1.0)", "VEMO race", 0x52616365, kPrograms, "None.fxb", "-", true,
                                   kParameters};
