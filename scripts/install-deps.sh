@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   libpng-dev zlib1g-dev
   # Third-party VST 2.4 plug-ins the effect-slot tests host.
   lsp-plugins-vst zam-plugins dragonfly-reverb-vst dpf-plugins-vst zynaddsubfx-vst amsynth

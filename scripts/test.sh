@@ -13,9 +13,16 @@ jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-20}
 
 # Rebuilds are much faster with a compiler cache when one is installed.
+# Paths are hashed relative to the repository root and the build folder is
+# left out of the hash of debug builds, so a clone in any other folder (CI)
+# hits the cache of earlier builds of the same sources. Sources embedding files
+# with .incbin (resources) are never cached: ccache refuses them, as it cannot
+# see the embedded file, so a changed resource is never served stale.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD"
+  export CCACHE_NOHASHDIR=true
 fi
 
 echo "== Release build and tests"
