@@ -10,6 +10,8 @@ packages=(
   libpng-dev zlib1g-dev
   # Third-party VST 2.4 plug-ins the effect-slot tests host.
   lsp-plugins-vst zam-plugins dragonfly-reverb-vst dpf-plugins-vst zynaddsubfx-vst amsynth
+  libcairo2-dev libfontconfig-dev libxcb1-dev libxcb-shm0-dev fonts-liberation
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -99,6 +99,7 @@ void VemoEffect::storeValue(int index, float stored) {
   editFlag_.give();
   parameterChanged(index);
   refreshLatency();
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 void VemoEffect::setParameter(int32_t index, float value) {
@@ -156,6 +157,7 @@ void VemoEffect::switchProgram(int32_t program) {
 void VemoEffect::programChanged() {
   updateTargets();
   refreshLatency();
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 void VemoEffect::setProgramName(const char* name) { copyText(programs_[getProgram()].name, name); }

@@ -69,6 +69,9 @@ class VemoEffect : public vst::AudioEffectX {
   const EffectProgram& program(int index) const { return programs_[index]; }
   PeakFollower peakLeft;
   PeakFollower peakRight;
+  // Counts changes of the live values (parameters, programs, chunks) from
+  // any thread; the editor compares it at idle and moves its controls then.
+  uint32_t changeCount() const { return changes_.load(std::memory_order_acquire); }
 
   // Host operations.
   intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
@@ -160,6 +163,7 @@ class VemoEffect : public vst::AudioEffectX {
   std::atomic<bool> rendering_{false};
   std::atomic<bool> latencyNoticePending_{false};
   bool constructed_ = false;
+  std::atomic<uint32_t> changes_{0};
 };
 
 }  // namespace vemo::effects

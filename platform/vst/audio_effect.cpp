@@ -79,7 +79,15 @@ AudioEffect::AudioEffect(audioMasterCallback hostCallback, int32_t numPrograms, 
   cEffect.processDoubleReplacing = processDoubleReplacingEntry;
 }
 
-AudioEffect::~AudioEffect() { cEffect.object = nullptr; }
+AudioEffect::~AudioEffect() {
+  if (editor_) editor_->close();
+  cEffect.object = nullptr;
+}
+
+void AudioEffect::setEditor(std::unique_ptr<AEffEditor> editor) {
+  editor_ = std::move(editor);
+  hasEditor(editor_ != nullptr);
+}
 
 AudioEffect* AudioEffect::fromAeffect(AEffect* effect) {
   return effect != nullptr ? static_cast<AudioEffect*>(effect->object) : nullptr;
@@ -114,7 +122,9 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
       open();
       return 0;
     case effClose:
-      // The host is done with this instance; the record dies with it.
+      // The host is done with this instance; the record dies with it. An
+      // editor still open is closed first, while the effect is whole.
+      if (editor_) editor_->close();
       close();
       delete this;
       return 1;
@@ -170,6 +180,18 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effSetChunk:
       if (ptr == nullptr || value < 0 || value > INT32_MAX) return 0;
       return setChunk(ptr, static_cast<int32_t>(value), index != 0);
+    case effEditGetRect:
+      if (ptr == nullptr) return 0;
+      *static_cast<ERect**>(ptr) = nullptr;
+      return editor_ && editor_->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+      return editor_ && editor_->open(ptr) ? 1 : 0;
+    case effEditClose:
+      if (editor_) editor_->close();
+      return 0;
+    case effEditIdle:
+      if (editor_) editor_->idle();
+      return 0;
     default:
       return 0;
   }

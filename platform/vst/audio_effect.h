@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "platform/vst/aeff_editor.h"
 #include "platform/vst/text_copy.h"
 #include "platform/vst/vst_abi.h"
 
@@ -60,6 +62,9 @@ class AudioEffect {
   void setInitialDelay(int32_t samples) { cEffect.initialDelay = samples; }
   void setEffectVersion(int32_t version) { cEffect.version = version; }
   void hasEditor(bool state) { setFlag(effFlagsHasEditor, state); }
+  // Attaches the editor (owned from now on) and reports that there is one.
+  void setEditor(std::unique_ptr<AEffEditor> editor);
+  AEffEditor* getEditor() const { return editor_.get(); }
   void canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
   void canDoubleReplacing(bool state) { setFlag(effFlagsCanDoubleReplacing, state); }
   void programsAreChunks(bool state) { setFlag(effFlagsProgramChunks, state); }
@@ -86,6 +91,9 @@ class AudioEffect {
   float sampleRate = 44100.0f;
   int32_t blockSize = 1024;
   int32_t curProgram = 0;
+
+ private:
+  std::unique_ptr<AEffEditor> editor_;
 };
 
 }  // namespace vst

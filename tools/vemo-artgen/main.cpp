@@ -1,0 +1,198 @@
+// vemo-artgen: draws every bitmap of the effect editors from code, at the
+// names and sizes the editors use, from their layout tables.
+//
+//   vemo-artgen --effect NAME OUTDIR      the bitmaps of one editor
+//   vemo-artgen --contact-sheet OUT.png   all art on one sheet, for review
+//   vemo-artgen --list NAME               the file names of one editor
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "effects/filter/filter_editor_layout.h"
+#include "effects/overdrive/overdrive_editor_layout.h"
+#include "platform/gui/draw_context.h"
+#include "platform/gui/font.h"
+#include "tools/vemo-artgen/art_pieces.h"
+
+namespace {
+
+using namespace vemo;
+using effects::editor::ControlKind;
+using effects::editor::ControlSpec;
+using effects::editor::EditorLayout;
+
+// Every editor whose art is drawn here.
+const EditorLayout* const kEditors[] = {
+    &effects::filter::kEditorLayout,
+    &effects::overdrive::kEditorLayout,
+};
+
+// Captions of two-state buttons, by bitmap name.
+const std::map<std::string, const char*> kCaptions = {{"Lfo.png", "LFO"}, {"foSync.png", "SYNC"}};
+
+const gui::Colour kLightGreen{70, 230, 90, 255};
+
+std::string bitmapName(const ControlSpec& spec) {
+  if (spec.bitmap != nullptr) return spec.bitmap;
+  return spec.kind == ControlKind::Knob ? "Knob.png" : "";
+}
+
+artgen::ImagePtr draw(const EditorLayout& layout, const ControlSpec& spec, const std::string& name) {
+  const int w = spec.rect.width();
+  const int h = spec.rect.height();
+  switch (spec.kind) {
+    case ControlKind::Knob:
+      return artgen::knobStrip(w, layout.accent);
+    case ControlKind::Meter:
+      return artgen::meter(w, h);
+    case ControlKind::Led:
+      return artgen::light(w, h, kLightGreen);
+    case ControlKind::LogoLink:
+      return artgen::logo(w, h, layout.accent);
+    case ControlKind::SwitchMenu:
+      return artgen::stackedCaptions(w, h, std::vector<std::string>(spec.entries.begin(), spec.entries.end()),
+                                     layout.accent);
+    case ControlKind::Selector:
+      return artgen::selectorIcons(
+          w, h / std::max(1, spec.positions),
+          name == "LfoWaves.png" ? artgen::IconSet::LfoWaves : artgen::IconSet::FilterTypes, layout.accent);
+    case ControlKind::Switch: {
+      auto caption = kCaptions.find(name);
+      std::string fallback = name.substr(0, name.find('.'));
+      std::transform(fallback.begin(), fallback.end(), fallback.begin(), ::toupper);
+      return artgen::captionButton(w, h, caption != kCaptions.end() ? caption->second : fallback.c_str(),
+                                   layout.accent);
+    }
+  }
+  return nullptr;
+}
+
+// The editor's bitmaps by file name, "back.png" first.
+std::vector<std::pair<std::string, artgen::ImagePtr>> drawEditor(const EditorLayout& layout) {
+  std::vector<std::pair<std::string, artgen::ImagePtr>> art;
+  art.emplace_back("back.png", artgen::background(layout));
+  for (const ControlSpec& spec : layout.controls) {
+    const std::string name = bitmapName(spec);
+    if (name.empty()) continue;
+    if (std::any_of(art.begin(), art.end(), [&](const auto& a) { return a.first == name; })) continue;
+    art.emplace_back(name, draw(layout, spec, name));
+  }
+  return art;
+}
+
+const EditorLayout* findEditor(std::string_view name) {
+  for (const EditorLayout* layout : kEditors) {
+    if (name == layout->artName) return layout;
+  }
+  return nullptr;
+}
+
+int writeEditor(const EditorLayout& layout, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (const auto& [name, image] : drawEditor(layout)) {
+    const std::string path = (folder / name).string();
+    if (!image->writePng(path.c_str())) {
+      std::fprintf(stderr, "vemo-artgen: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int writeContactSheet(const char* path) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  constexpr int kMargin = 16;
+  constexpr int kCaption = 16;
+  struct Placed {
+    std::string caption;
+    artgen::ImagePtr image;
+    int x, y;
+  };
+  std::vector<Placed> placed;
+  int y = kMargin;
+  int width = 0;
+  for (const EditorLayout* layout : kEditors) {
+    auto art = drawEditor(*layout);
+    int x = kMargin;
+    int rowHeight = 0;
+    for (auto& [name, image] : art) {
+      // The knob strip is long: it gets a row of its own.
+      const bool ownRow = name == "back.png" || image->width() > 600;
+      if (ownRow && x > kMargin) {
+        y += rowHeight + kCaption + kMargin;
+        x = kMargin;
+        rowHeight = 0;
+      }
+      placed.push_back({std::string(layout->artName) + "/" + name + "  " + std::to_string(image->width()) + "x" +
+                            std::to_string(image->height()),
+                        std::move(image), x, y + kCaption});
+      const Placed& p = placed.back();
+      width = std::max(width, p.x + p.image->width() + kMargin);
+      rowHeight = std::max(rowHeight, p.image->height());
+      x += std::max(p.image->width(), 150) + kMargin;
+      if (ownRow) {
+        y += rowHeight + kCaption + kMargin;
+        x = kMargin;
+        rowHeight = 0;
+      }
+    }
+    if (x > kMargin) y += rowHeight + kCaption + kMargin;
+    y += kMargin;
+  }
+  gui::Image sheet(width, y);
+  {
+    gui::DrawContext context(sheet);
+    context.fillRect({0, 0, width, y}, {60, 62, 66, 255});
+    for (const Placed& p : placed) {
+      context.drawText(p.caption, {p.x, p.y - kCaption, p.x + 400, p.y - 2}, {"Arial", 10.0, false},
+                       {230, 230, 230, 255}, gui::Align::Left);
+      cairo_set_source_surface(context.cairo(), p.image->surface(), p.x, p.y);
+      cairo_paint(context.cairo());
+    }
+  }
+  if (!sheet.writePng(path)) {
+    std::fprintf(stderr, "vemo-artgen: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage:\n  vemo-artgen --effect NAME OUTDIR\n  vemo-artgen --contact-sheet OUT.png\n"
+               "  vemo-artgen --list NAME\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const gui::FontMatch font = gui::fontMatch("Arial", false);
+  if (!font.accepted) {
+    std::fprintf(stderr, "vemo-artgen: \"Arial\" resolved to \"%s\" (%s); install fonts-liberation\n",
+                 font.family.c_str(), font.file.c_str());
+    return 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--effect") == 0) {
+    const EditorLayout* layout = findEditor(argv[2]);
+    if (layout == nullptr) return usage();
+    return writeEditor(*layout, argv[3]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--contact-sheet") == 0) return writeContactSheet(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
+    const EditorLayout* layout = findEditor(argv[2]);
+    if (layout == nullptr) return usage();
+    for (const auto& [name, image] : drawEditor(*layout)) std::printf("%s\n", name.c_str());
+    return 0;
+  }
+  return usage();
+}
