@@ -10,6 +10,7 @@
 
 #include "tools/vemo-host/drum_slots.h"
 #include "tools/vemo-host/export_midi_command.h"
+#include "tools/vemo-host/edit_command.h"
 #include "tools/vemo-host/info_command.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/process_command.h"
@@ -54,7 +55,18 @@ const char kUsage[] =
     "                       slot S to V (0..1); may be repeated\n"
     "  vemo-host export-midi --program FILE.fxp [--pattern-set FILE.ptn] --out OUT.mid\n"
     "      writes the drum machine program's patterns as a Standard MIDI File\n"
-    "      (the patterns of the pattern-set file instead, when given)\n";
+    "      (the patterns of the pattern-set file instead, when given)\n"
+    "  vemo-host edit PLUGIN.so [options]\n"
+    "      opens the plug-in's editor in a window and runs until it is closed\n"
+    "      (silence plays through the plug-in in real time)\n"
+    "      --program N      select program N first\n"
+    "      --param I=V      set parameter I to V (0..1); may be repeated\n"
+    "      --trace          print the editor's beginEdit/automate/endEdit calls, and\n"
+    "                       every parameter's value when the window closes\n"
+    "      --seconds S      close the editor after S seconds\n"
+    "  vemo-host screenshot PLUGIN.so OUT.png [--program N] [--param I=V]... [--settle MS]\n"
+    "      opens the editor on the current display, lets it draw (default 600 ms)\n"
+    "      and saves the window as a PNG\n";
 
 int usageError(const std::string& message) {
   std::cerr << "vemo-host: " << message << "\n" << kUsage;
@@ -222,6 +234,50 @@ int runExportMidiCommand(int argc, char** argv) {
   return runExportMidi(options, std::cout, std::cerr);
 }
 
+int runEditCommand(int argc, char** argv, bool screenshot) {
+  const int first = screenshot ? 4 : 3;
+  if (argc < first || std::string_view(argv[2]).starts_with("--")) {
+    return usageError(screenshot ? "screenshot needs PLUGIN.so OUT.png" : "edit needs PLUGIN.so first");
+  }
+  EditOptions options;
+  options.pluginPath = argv[2];
+  if (screenshot) options.screenshotPath = argv[3];
+  for (int i = first; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--trace" && !screenshot) {
+      options.trace = true;
+      continue;
+    }
+    if (i + 1 >= argc) return usageError("missing value after " + std::string(option));
+    const std::string_view value = argv[++i];
+    if (option == "--program") {
+      int program = 0;
+      if (!parseNumber(value, program)) return usageError("bad program number: " + std::string(value));
+      options.program = program;
+    } else if (option == "--param") {
+      const size_t equals = value.find('=');
+      int index = 0;
+      float parameter = 0.0f;
+      if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
+          !parseNumber(value.substr(equals + 1), parameter) || !(parameter >= 0.0f && parameter <= 1.0f)) {
+        return usageError("bad parameter setting (want I=V with V in 0..1): " + std::string(value));
+      }
+      options.parameters.emplace_back(index, parameter);
+    } else if (option == "--seconds" && !screenshot) {
+      if (!parseNumber(value, options.seconds) || !(options.seconds > 0.0 && options.seconds <= 86400.0)) {
+        return usageError("bad length (more than 0, at most 86400 seconds): " + std::string(value));
+      }
+    } else if (option == "--settle" && screenshot) {
+      if (!parseNumber(value, options.settleMs) || options.settleMs < 0 || options.settleMs > 60000) {
+        return usageError("bad settle time (0..60000 ms): " + std::string(value));
+      }
+    } else {
+      return usageError("unknown option " + std::string(option));
+    }
+  }
+  return runEdit(options, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,5 +295,7 @@ int main(int argc, char** argv) {
   if (command == "process") return runProcessCommand(argc, argv);
   if (command == "render") return runRenderCommand(argc, argv);
   if (command == "export-midi") return runExportMidiCommand(argc, argv);
+  if (command == "edit") return runEditCommand(argc, argv, false);
+  if (command == "screenshot") return runEditCommand(argc, argv, true);
   return usageError("unknown command " + std::string(command));
 }

@@ -87,7 +87,16 @@ struct X11Window::Impl {
 
   bool connect() {
     int screenNumber = 0;
-    connection = xcb_connect(nullptr, &screenNumber);
+    // A busy server may refuse a connection for a moment (its listen queue
+    // is full): try a few times before giving up.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (connection != nullptr) {
+        xcb_disconnect(connection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+      }
+      connection = xcb_connect(nullptr, &screenNumber);
+      if (xcb_connection_has_error(connection) != XCB_CONN_ERROR) break;
+    }
     if (xcb_connection_has_error(connection)) return false;
     const xcb_setup_t* setup = xcb_get_setup(connection);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
