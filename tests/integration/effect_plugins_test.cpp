@@ -84,7 +84,7 @@ TEST_F(EffectPlugins, FilterAnswersItsIdentityParametersAndFactoryPrograms) {
   EXPECT_EQ(filter->numParams(), 16);
   EXPECT_EQ(filter->numPrograms(), 16);
   EXPECT_EQ(filter->initialDelay(), 0);
-  EXPECT_EQ(filter->flags(), effFlagsCanReplacing | effFlagsProgramChunks);  // no editor yet
+  EXPECT_EQ(filter->flags(), effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
 
   const char* names[] = {"FilterType", "FilterFrequency", "FilterQ", "LfoFrequency", "LfoQ", "EnvAttack",
                          "EnvRelease", "EnvDepth", "EnvStep", "LfoWave", "LfoRate", "LfoDepth",
