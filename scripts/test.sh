@@ -38,6 +38,9 @@ for bench in build/bench/*; do
 done
 
 echo "== Sanitizer build (ASan + UBSan) and tests"
+# Leaks of system libraries we cannot fix are listed in tests/sanitizers/lsan.supp;
+# the build runs our generators (art) under the sanitizers too.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMO_SANITIZE=ON -DVEMO_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
