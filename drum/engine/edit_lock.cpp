@@ -18,6 +18,11 @@ void EditLock::lower() {
   }
 }
 
+void EditLock::waitUntilEarlierRenderLeft() {
+  const uint64_t seen = leaves_.load();
+  while (busy_.load() && leaves_.load() == seen) clock_.sleepMs(1);
+}
+
 bool EditLock::enterRender() {
   busy_.store(true);
   const uint64_t now = clock_.tickCountMs();

@@ -48,14 +48,22 @@ class EditLock {
   // Render side. True when the block may render (the render is then busy
   // until leaveRender); false when the block must be silent (not busy).
   bool enterRender();
-  void leaveRender() { busy_.store(false); }
+  void leaveRender() {
+    busy_.store(false);
+    leaves_.fetch_add(1);
+  }
   bool renderBusy() const { return busy_.load(); }
+  // Editing side: returns once no render that may have started before the
+  // call is still running (a wait for the render that timed out must not
+  // free what that render may still read).
+  void waitUntilEarlierRenderLeft();
 
  private:
   os::Clock& clock_;
   std::atomic<bool> busy_{false};
   std::atomic<int> count_{0};
   std::atomic<int> working_{0};
+  std::atomic<uint64_t> leaves_{0};  // renders that have left, counted
   std::atomic<uint64_t> clearSince_;  // last tick at which the render found the count below 1
 };
 

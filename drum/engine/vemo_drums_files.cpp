@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/path.h"
+#include "drum/engine/retired_samples.h"
 #include "drum/engine/program_file_reader.h"
 #include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
@@ -113,7 +114,7 @@ bool VemoDrums::loadKit(const std::string& path) {
     for (int t = 0; t < records; ++t) {
       prepared.push_back(prepareSample(load, kit->tracks[static_cast<size_t>(t)].samplePath));
     }
-    std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
+    RetiredSamples unused(editLock_);  // freed after the lock is lowered
     EditLockScope editLock(editLock_);
     load.publishInto(samples_);
     eq_.applyPending(trackCount_);
@@ -154,7 +155,7 @@ void VemoDrums::resetTrackSoundsInUse() {
 
 void VemoDrums::newKit() {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
-  std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
+  RetiredSamples unused(editLock_);  // freed after the lock is lowered
   EditLockScope editLock(editLock_);
   resetTrackSoundsInUse();
   unused = takeUnusedSamples();
@@ -164,7 +165,7 @@ void VemoDrums::newProgram() {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   const std::string kit = applicationFolderPath() + kDefaultKit;
   {
-    std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
+    RetiredSamples unused(editLock_);  // freed after the lock is lowered
     EditLockScope editLock(editLock_);
     resetSequencerState(patterns_, trackRanges_);
     clock_.resetInternalTempo();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "drum/engine/retired_samples.h"
 #include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/program_paths.h"
@@ -256,7 +257,7 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
   SampleLoad load(samples_, services_.files);
   std::vector<PreparedSample> prepared;
   for (int t = 0; t < records; ++t) prepared.push_back(prepareSample(load, chunk.tracks[static_cast<size_t>(t)].samplePath));
-  std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
+  RetiredSamples unused(editLock_);  // freed after the lock is lowered
   EditLockScope lock(editLock_);
   load.publishInto(samples_);
   // Updates still queued would land on the new bands.

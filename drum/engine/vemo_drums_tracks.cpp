@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drum/engine/retired_samples.h"
 #include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
 
@@ -100,7 +101,7 @@ void VemoDrums::replaceTrackSample(int track, const std::string& path) {
   voice.loading = true;
   SampleLoad load(samples_, services_.files);
   const DrumSample* sample = load.prepare(path);
-  std::vector<std::unique_ptr<DrumSample>> unused;  // freed after the lock is lowered
+  RetiredSamples unused(editLock_);  // freed after the lock is lowered
   {
     EditLockScope lock(editLock_);
     load.publishInto(samples_);
