@@ -9,7 +9,7 @@ namespace vemo::effects::filter {
 namespace {
 
 using editor::ControlKind;
-using editor::ControlSpec;
+using editor::ControlPlacement;
 using editor::Indicator;
 using editor::kNoDetent;
 using editor::SectionSpec;
@@ -24,7 +24,7 @@ constexpr SectionSpec kSections[] = {
     {"OUTPUT", {447, 28, 578, 133}},
 };
 
-const ControlSpec kControls[] = {
+const ControlPlacement kControls[] = {
     {ControlKind::Selector, kFilterType, {13, 51, 37, 99}, "FilterType.png", nullptr, kNoDetent, 3},
     {ControlKind::Knob, kFilterFrequency, {43, 46, 84, 103}, nullptr, "Freq"},
     {ControlKind::Knob, kFilterQ, {93, 46, 134, 103}, nullptr, "Q", 0.0f},

@@ -7,7 +7,7 @@ namespace vemo::effects::overdrive {
 namespace {
 
 using editor::ControlKind;
-using editor::ControlSpec;
+using editor::ControlPlacement;
 using editor::Indicator;
 using editor::kNoDetent;
 using editor::SectionSpec;
@@ -18,7 +18,7 @@ constexpr SectionSpec kSections[] = {
     {"OUTPUT", {206, 28, 338, 110}},
 };
 
-const ControlSpec kControls[] = {
+const ControlPlacement kControls[] = {
     {ControlKind::Knob, kOverDrive, {13, 46, 54, 103}, nullptr, "Overdrv"},
     {ControlKind::Selector, kFilterType, {73, 51, 97, 99}, "FilterType.png", nullptr, kNoDetent, 3},
     {ControlKind::Knob, kFilterFrequency, {103, 46, 144, 103}, nullptr, "Freq"},

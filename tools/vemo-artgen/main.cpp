@@ -25,7 +25,7 @@ namespace {
 
 using namespace vemo;
 using effects::editor::ControlKind;
-using effects::editor::ControlSpec;
+using effects::editor::ControlPlacement;
 using effects::editor::EditorLayout;
 
 // Every editor whose art is drawn here.
@@ -39,15 +39,15 @@ const std::map<std::string, const char*> kCaptions = {{"Lfo.png", "LFO"}, {"foSy
 
 const gui::Colour kLightGreen{70, 230, 90, 255};
 
-std::string bitmapName(const ControlSpec& spec) {
-  if (spec.bitmap != nullptr) return spec.bitmap;
-  return spec.kind == ControlKind::Knob ? "Knob.png" : "";
+std::string bitmapName(const ControlPlacement& placement) {
+  if (placement.bitmap != nullptr) return placement.bitmap;
+  return placement.kind == ControlKind::Knob ? "Knob.png" : "";
 }
 
-artgen::ImagePtr draw(const EditorLayout& layout, const ControlSpec& spec, const std::string& name) {
-  const int w = spec.rect.width();
-  const int h = spec.rect.height();
-  switch (spec.kind) {
+artgen::ImagePtr draw(const EditorLayout& layout, const ControlPlacement& placement, const std::string& name) {
+  const int w = placement.rect.width();
+  const int h = placement.rect.height();
+  switch (placement.kind) {
     case ControlKind::Knob:
       return artgen::knobStrip(w, layout.accent);
     case ControlKind::Meter:
@@ -57,11 +57,11 @@ artgen::ImagePtr draw(const EditorLayout& layout, const ControlSpec& spec, const
     case ControlKind::LogoLink:
       return artgen::logo(w, h, layout.accent);
     case ControlKind::SwitchMenu:
-      return artgen::stackedCaptions(w, h, std::vector<std::string>(spec.entries.begin(), spec.entries.end()),
+      return artgen::stackedCaptions(w, h, std::vector<std::string>(placement.entries.begin(), placement.entries.end()),
                                      layout.accent);
     case ControlKind::Selector:
       return artgen::selectorIcons(
-          w, h / std::max(1, spec.positions),
+          w, h / std::max(1, placement.positions),
           name == "LfoWaves.png" ? artgen::IconSet::LfoWaves : artgen::IconSet::FilterTypes, layout.accent);
     case ControlKind::Switch: {
       auto caption = kCaptions.find(name);
@@ -78,11 +78,11 @@ artgen::ImagePtr draw(const EditorLayout& layout, const ControlSpec& spec, const
 std::vector<std::pair<std::string, artgen::ImagePtr>> drawEditor(const EditorLayout& layout) {
   std::vector<std::pair<std::string, artgen::ImagePtr>> art;
   art.emplace_back("back.png", artgen::background(layout));
-  for (const ControlSpec& spec : layout.controls) {
-    const std::string name = bitmapName(spec);
+  for (const ControlPlacement& placement : layout.controls) {
+    const std::string name = bitmapName(placement);
     if (name.empty()) continue;
     if (std::any_of(art.begin(), art.end(), [&](const auto& a) { return a.first == name; })) continue;
-    art.emplace_back(name, draw(layout, spec, name));
+    art.emplace_back(name, draw(layout, placement, name));
   }
   return art;
 }

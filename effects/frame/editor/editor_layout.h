@@ -35,7 +35,7 @@ enum class Indicator {
 
 constexpr float kNoDetent = NAN;
 
-struct ControlSpec {
+struct ControlPlacement {
   ControlKind kind;
   int tag;  // the parameter index for parameter controls
   gui::Rect rect;
@@ -61,7 +61,7 @@ struct EditorLayout {
   gui::Colour accent;   // the effect's colour in the suite's look
   const char* title;    // printed on the background
   std::span<const SectionSpec> sections;
-  std::span<const ControlSpec> controls;
+  std::span<const ControlPlacement> controls;
   // Value of an Indicator::Custom control (tag given), read at idle.
   float (*readIndicator)(VemoEffect& effect, int tag) = nullptr;
 };

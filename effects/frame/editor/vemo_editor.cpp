@@ -56,37 +56,37 @@ gui::Control* VemoEditor::control(int tag) const {
 void VemoEditor::build() {
   frame_ = std::make_unique<gui::Frame>(rect_.right, rect_.bottom, gui::Bitmap::fromResource("back.png"));
   controls_.clear();
-  for (const ControlSpec& spec : layout_.controls) {
-    auto bitmap = [&spec](const char* fallback) {
-      return gui::Bitmap::fromResource(spec.bitmap != nullptr ? spec.bitmap : fallback);
+  for (const ControlPlacement& placement : layout_.controls) {
+    auto bitmap = [&placement](const char* fallback) {
+      return gui::Bitmap::fromResource(placement.bitmap != nullptr ? placement.bitmap : fallback);
     };
     gui::Control* made = nullptr;
-    switch (spec.kind) {
+    switch (placement.kind) {
       case ControlKind::Knob: {
-        DisplayFunction formatter = spec.formatter;
-        if (formatter == nullptr && isParameter(spec.tag)) formatter = effect_.identity().parameters[spec.tag].display;
-        made = frame_->add(std::make_unique<CVemoKnob>(spec.rect, spec.tag, this, bitmap("Knob.png"),
-                                                       spec.label != nullptr ? spec.label : "", formatter,
-                                                       spec.detent));
+        DisplayFunction formatter = placement.formatter;
+        if (formatter == nullptr && isParameter(placement.tag)) formatter = effect_.identity().parameters[placement.tag].display;
+        made = frame_->add(std::make_unique<CVemoKnob>(placement.rect, placement.tag, this, bitmap("Knob.png"),
+                                                       placement.label != nullptr ? placement.label : "", formatter,
+                                                       placement.detent));
         break;
       }
       case ControlKind::Switch:
       case ControlKind::LogoLink:
-        made = frame_->add(std::make_unique<CVemoSwitch>(spec.rect, spec.tag, this, bitmap("vemoUrl.png")));
+        made = frame_->add(std::make_unique<CVemoSwitch>(placement.rect, placement.tag, this, bitmap("vemoUrl.png")));
         break;
       case ControlKind::Selector:
         made = frame_->add(
-            std::make_unique<CVemoSelector>(spec.rect, spec.tag, this, bitmap(nullptr), spec.positions));
+            std::make_unique<CVemoSelector>(placement.rect, placement.tag, this, bitmap(nullptr), placement.positions));
         break;
       case ControlKind::SwitchMenu:
         made = frame_->add(std::make_unique<CVemoSwitchMenu>(
-            spec.rect, spec.tag, this, bitmap(nullptr), std::vector<std::string>(spec.entries.begin(), spec.entries.end())));
+            placement.rect, placement.tag, this, bitmap(nullptr), std::vector<std::string>(placement.entries.begin(), placement.entries.end())));
         break;
       case ControlKind::Meter:
-        made = frame_->add(std::make_unique<CVemoVu>(spec.rect, spec.tag, bitmap("Vu.png")));
+        made = frame_->add(std::make_unique<CVemoVu>(placement.rect, placement.tag, bitmap("Vu.png")));
         break;
       case ControlKind::Led:
-        made = frame_->add(std::make_unique<CVemoLed>(spec.rect, spec.tag, bitmap("LedGreen.png")));
+        made = frame_->add(std::make_unique<CVemoLed>(placement.rect, placement.tag, bitmap("LedGreen.png")));
         break;
     }
     controls_.push_back(made);
@@ -99,9 +99,9 @@ void VemoEditor::refresh() {
   seenChanges_ = effect_.changeCount();
   const LiveValues& live = effect_.liveValues();
   for (size_t i = 0; i < controls_.size(); ++i) {
-    const ControlSpec& spec = layout_.controls[i];
-    if (spec.kind == ControlKind::Meter || spec.kind == ControlKind::Led || spec.kind == ControlKind::LogoLink) continue;
-    if (isParameter(spec.tag)) controls_[i]->setValue(live[spec.tag]);
+    const ControlPlacement& placement = layout_.controls[i];
+    if (placement.kind == ControlKind::Meter || placement.kind == ControlKind::Led || placement.kind == ControlKind::LogoLink) continue;
+    if (isParameter(placement.tag)) controls_[i]->setValue(live[placement.tag]);
   }
 }
 
@@ -110,8 +110,8 @@ bool VemoEditor::update() {
   const bool wasDirty = frame_->dirty();
   if (effect_.changeCount() != seenChanges_) refresh();
   for (size_t i = 0; i < controls_.size(); ++i) {
-    const ControlSpec& spec = layout_.controls[i];
-    switch (spec.indicator) {
+    const ControlPlacement& placement = layout_.controls[i];
+    switch (placement.indicator) {
       case Indicator::PeakLeft:
         controls_[i]->setValue(decayedPeak(effect_.peakLeft));
         break;
@@ -119,7 +119,7 @@ bool VemoEditor::update() {
         controls_[i]->setValue(decayedPeak(effect_.peakRight));
         break;
       case Indicator::Custom:
-        if (layout_.readIndicator != nullptr) controls_[i]->setValue(layout_.readIndicator(effect_, spec.tag));
+        if (layout_.readIndicator != nullptr) controls_[i]->setValue(layout_.readIndicator(effect_, placement.tag));
         break;
       case Indicator::None:
         break;
@@ -235,8 +235,8 @@ void VemoEditor::valueChanged(gui::Control& control) {
     seenChanges_ = effect_.changeCount();  // the control already shows it
     queue({NoticeKind::Automate, tag, hostValue});
   } else {
-    for (const ControlSpec& spec : layout_.controls) {
-      if (spec.kind == ControlKind::LogoLink && spec.tag == tag) {
+    for (const ControlPlacement& placement : layout_.controls) {
+      if (placement.kind == ControlKind::LogoLink && placement.tag == tag) {
         if (control.value() != 0.0f) os::openWithDesktop(kDocumentationAddress);
         control.setValue(0.0f);
       }
