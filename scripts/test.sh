@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build with its unit and integration
-# tests and a short benchmark smoke run, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and each fuzz target for a short while.
+# Builds and runs every test: the source format check (scripts/format.sh), the
+# Release build with its unit and integration tests and a short benchmark smoke
+# run, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# each fuzz target for a short while.
 #   FUZZ_SECONDS  seconds per fuzz target (default 20; 0 skips fuzzing)
 #   JOBS          parallel build jobs (default: number of cores)
 set -euo pipefail
@@ -24,6 +25,9 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=true
 fi
+
+echo "== Format check"
+bash scripts/format.sh --check
 
 echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
