@@ -109,8 +109,8 @@ struct ChunkBankFile {
 template <class T>
 class Parsed {
  public:
-  Parsed(T value) : value_(std::move(value)) {}                 // NOLINT: implicit by design
-  Parsed(Refusal refusal) noexcept : refusal_(refusal) {}       // NOLINT: implicit by design
+  Parsed(T value) : value_(std::move(value)) {}            // NOLINT: implicit by design
+  Parsed(Refusal refusal) noexcept : refusal_(refusal) {}  // NOLINT: implicit by design
   bool ok() const noexcept { return value_.has_value(); }
   explicit operator bool() const noexcept { return ok(); }
   const T& operator*() const& noexcept { return *value_; }
@@ -172,7 +172,8 @@ std::vector<uint8_t> buildChunkProgram(const Identity& identity, int32_t program
                                        std::string_view name, std::span<const uint8_t> chunk);
 // Every program is written with the parameter count of the first one (missing
 // values as 0, extra ones left out), as readers take the first program's count.
-std::vector<uint8_t> buildParamBank(const Identity& identity, std::span<const ProgramValues> programs);
+std::vector<uint8_t> buildParamBank(const Identity& identity,
+                                    std::span<const ProgramValues> programs);
 std::vector<uint8_t> buildChunkBank(const Identity& identity, int32_t programCount,
                                     std::span<const uint8_t> chunk);
 

@@ -53,7 +53,8 @@ std::vector<uint8_t> buildChunkProgram(const Identity& identity, int32_t program
   return bytes;
 }
 
-std::vector<uint8_t> buildParamBank(const Identity& identity, std::span<const ProgramValues> programs) {
+std::vector<uint8_t> buildParamBank(const Identity& identity,
+                                    std::span<const ProgramValues> programs) {
   const size_t paramCount = programs.empty() ? 0 : programs.front().params.size();
   const size_t total = kBankHeaderSize + programs.size() * paramProgramSize(paramCount);
   std::vector<uint8_t> bytes;

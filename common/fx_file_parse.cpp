@@ -7,10 +7,9 @@ namespace vemo::fx {
 namespace {
 
 constexpr int32_t code(const char (&c)[5]) {
-  return static_cast<int32_t>((uint32_t{static_cast<uint8_t>(c[0])} << 24) |
-                              (uint32_t{static_cast<uint8_t>(c[1])} << 16) |
-                              (uint32_t{static_cast<uint8_t>(c[2])} << 8) |
-                              uint32_t{static_cast<uint8_t>(c[3])});
+  return static_cast<int32_t>(
+      (uint32_t{static_cast<uint8_t>(c[0])} << 24) | (uint32_t{static_cast<uint8_t>(c[1])} << 16) |
+      (uint32_t{static_cast<uint8_t>(c[2])} << 8) | uint32_t{static_cast<uint8_t>(c[3])});
 }
 
 constexpr uint32_t kChunkMagicSwapped = static_cast<uint32_t>(code("KncC"));
@@ -59,28 +58,35 @@ bool isZero(std::span<const uint8_t> bytes) {
 
 const char* describe(Refusal refusal) noexcept {
   switch (refusal) {
-    case Refusal::TooShort: return "too short";
-    case Refusal::BadMagic: return "not a VST bank or program file";
-    case Refusal::WrongKind: return "wrong kind of bank or program file";
-    case Refusal::SizeMismatch: return "sizes do not match the data";
+    case Refusal::TooShort:
+      return "too short";
+    case Refusal::BadMagic:
+      return "not a VST bank or program file";
+    case Refusal::WrongKind:
+      return "wrong kind of bank or program file";
+    case Refusal::SizeMismatch:
+      return "sizes do not match the data";
   }
   return "refused";
 }
 
 int32_t magicOf(Kind kind) noexcept {
   switch (kind) {
-    case Kind::ParamProgram: return code("FxCk");
-    case Kind::ChunkProgram: return code("FPCh");
-    case Kind::ParamBank: return code("FxBk");
-    case Kind::ChunkBank: return code("FBCh");
+    case Kind::ParamProgram:
+      return code("FxCk");
+    case Kind::ChunkProgram:
+      return code("FPCh");
+    case Kind::ParamBank:
+      return code("FxBk");
+    case Kind::ChunkBank:
+      return code("FBCh");
   }
   return 0;
 }
 
 float BigEndianFloats::operator[](size_t index) const noexcept {
   if (index >= size()) return 0.0f;
-  return byte_order::floatFromBits(
-      byte_order::loadU32BE(bytes_.subspan(4 * index).first<4>()));
+  return byte_order::floatFromBits(byte_order::loadU32BE(bytes_.subspan(4 * index).first<4>()));
 }
 
 Parsed<Header> parseHeader(std::span<const uint8_t> data) {

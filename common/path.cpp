@@ -21,6 +21,8 @@ std::string fileTitle(std::string_view path) {
   return std::string(name.substr(0, name.rfind('.')));
 }
 
-std::string folderOf(std::string_view path) { return std::string(path.substr(0, folderLength(path))); }
+std::string folderOf(std::string_view path) {
+  return std::string(path.substr(0, folderLength(path)));
+}
 
 }  // namespace vemo

@@ -13,7 +13,8 @@ struct Angle {
 
 Angle angleFor(double angle, double q) { return {std::cos(angle), std::sin(angle) / (2.0 * q)}; }
 
-BiquadCoefficients<double> normalised(double b0, double b1, double b2, double a0, double a1, double a2) {
+BiquadCoefficients<double> normalised(double b0, double b1, double b2, double a0, double a1,
+                                      double a2) {
   return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
@@ -37,22 +38,25 @@ BiquadCoefficients<double> cookbookBandPass(double angle, double q) {
 BiquadCoefficients<double> cookbookLowShelf(double angle, double q, double A) {
   const auto [cosW, alpha] = angleFor(angle, q);
   const double rootA2Alpha = 2.0 * std::sqrt(A) * alpha;
-  return normalised(A * ((A + 1) - (A - 1) * cosW + rootA2Alpha), 2 * A * ((A - 1) - (A + 1) * cosW),
-                    A * ((A + 1) - (A - 1) * cosW - rootA2Alpha), (A + 1) + (A - 1) * cosW + rootA2Alpha,
-                    -2 * ((A - 1) + (A + 1) * cosW), (A + 1) + (A - 1) * cosW - rootA2Alpha);
+  return normalised(
+      A * ((A + 1) - (A - 1) * cosW + rootA2Alpha), 2 * A * ((A - 1) - (A + 1) * cosW),
+      A * ((A + 1) - (A - 1) * cosW - rootA2Alpha), (A + 1) + (A - 1) * cosW + rootA2Alpha,
+      -2 * ((A - 1) + (A + 1) * cosW), (A + 1) + (A - 1) * cosW - rootA2Alpha);
 }
 
 BiquadCoefficients<double> cookbookHighShelf(double angle, double q, double A) {
   const auto [cosW, alpha] = angleFor(angle, q);
   const double rootA2Alpha = 2.0 * std::sqrt(A) * alpha;
-  return normalised(A * ((A + 1) + (A - 1) * cosW + rootA2Alpha), -2 * A * ((A - 1) + (A + 1) * cosW),
-                    A * ((A + 1) + (A - 1) * cosW - rootA2Alpha), (A + 1) - (A - 1) * cosW + rootA2Alpha,
-                    2 * ((A - 1) - (A + 1) * cosW), (A + 1) - (A - 1) * cosW - rootA2Alpha);
+  return normalised(
+      A * ((A + 1) + (A - 1) * cosW + rootA2Alpha), -2 * A * ((A - 1) + (A + 1) * cosW),
+      A * ((A + 1) + (A - 1) * cosW - rootA2Alpha), (A + 1) - (A - 1) * cosW + rootA2Alpha,
+      2 * ((A - 1) - (A + 1) * cosW), (A + 1) - (A - 1) * cosW - rootA2Alpha);
 }
 
 BiquadCoefficients<double> cookbookPeak(double angle, double q, double A) {
   const auto [cosW, alpha] = angleFor(angle, q);
-  return normalised(1 + alpha * A, -2 * cosW, 1 - alpha * A, 1 + alpha / A, -2 * cosW, 1 - alpha / A);
+  return normalised(1 + alpha * A, -2 * cosW, 1 - alpha * A, 1 + alpha / A, -2 * cosW,
+                    1 - alpha / A);
 }
 
 }  // namespace vemo::dsp

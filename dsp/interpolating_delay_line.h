@@ -64,8 +64,8 @@ inline Lanes catmullRomWeights(float f) {
 // them: small and trivially copyable, so a render loop can keep a copy in
 // registers and hand the write index back at the end of its run.
 struct DelayRing {
-  static constexpr int kTapsBefore = 1;  // taps a read needs before its position
-  static constexpr int kTapsAfter = 2;   // and after it
+  static constexpr int kTapsBefore = 1;               // taps a read needs before its position
+  static constexpr int kTapsAfter = 2;                // and after it
   static constexpr uint32_t kGuard = kTapsAfter + 1;  // samples past the end
   // The shortest delay whose taps all lie on written samples.
   static constexpr double kMinDelay = kTapsAfter;
@@ -105,7 +105,8 @@ struct DelayRing {
   }
 
   float readAt(uint32_t index, double fraction) const {
-    const float f = fraction >= 0.0 ? (fraction <= 1.0 ? static_cast<float>(fraction) : 1.0f) : 0.0f;
+    const float f =
+        fraction >= 0.0 ? (fraction <= 1.0 ? static_cast<float>(fraction) : 1.0f) : 0.0f;
     return interpolate(taps(index), f);
   }
 
@@ -156,7 +157,8 @@ struct StereoDelayRings {
     const Lanes high = __builtin_shufflevector(l, r, 2, 6, 3, 7);  // {l2, r2, l3, r3}
     const Lanes sums = low + high;
     const Lanes zero = {};
-    return __builtin_shufflevector(sums, zero, 0, 1, 4, 5) + __builtin_shufflevector(sums, zero, 2, 3, 4, 5);
+    return __builtin_shufflevector(sums, zero, 0, 1, 4, 5) +
+           __builtin_shufflevector(sums, zero, 2, 3, 4, 5);
   }
 
   // Writes lanes 0 and 1 of x.
@@ -193,8 +195,8 @@ class InterpolatingDelayLine {
   // The ring length for delays up to longestDelay samples: the next power of
   // two holding the delay and the interpolation's taps.
   static uint32_t lengthFor(double longestDelay) {
-    const double needed = std::ceil(longestDelay >= 0.0 ? longestDelay : 0.0) + DelayRing::kTapsBefore +
-                          DelayRing::kTapsAfter + 1;
+    const double needed = std::ceil(longestDelay >= 0.0 ? longestDelay : 0.0) +
+                          DelayRing::kTapsBefore + DelayRing::kTapsAfter + 1;
     uint32_t length = kFallbackLength;
     while (length < needed && length < kMaxLength) length <<= 1;
     return length;
@@ -205,7 +207,8 @@ class InterpolatingDelayLine {
   // false, leaving the line as it was, when the delay is not a finite number
   // the largest ring can hold or the memory cannot be had.
   bool reserve(double longestDelay) {
-    if (!(longestDelay >= 0.0) || !(longestDelay < kMaxLength - DelayRing::kTapsAfter - 2)) return false;
+    if (!(longestDelay >= 0.0) || !(longestDelay < kMaxLength - DelayRing::kTapsAfter - 2))
+      return false;
     const uint32_t length = lengthFor(longestDelay);
     if (length == ring_.length()) return true;
     std::unique_ptr<float[]> storage(new (std::nothrow) float[length + DelayRing::kGuard]());
@@ -216,7 +219,9 @@ class InterpolatingDelayLine {
   }
 
   // Host thread: silence in every sample.
-  void clear() { std::memset(ring_.samples, 0, sizeof(float) * (ring_.length() + DelayRing::kGuard)); }
+  void clear() {
+    std::memset(ring_.samples, 0, sizeof(float) * (ring_.length() + DelayRing::kGuard));
+  }
 
   uint32_t length() const { return ring_.length(); }
   double maxDelay() const { return ring_.maxDelay(); }

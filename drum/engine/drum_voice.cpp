@@ -51,7 +51,8 @@ void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, ui
   startTime = now;
   note = noteNumber;
   velocity = noteVelocity;
-  velGainTarget = (1.0f - levelVelocity) + static_cast<float>(noteVelocity) * levelVelocity * 0.0078125f;
+  velGainTarget =
+      (1.0f - levelVelocity) + static_cast<float>(noteVelocity) * levelVelocity * 0.0078125f;
   requestNote(kRequestStart);
 }
 
@@ -78,7 +79,8 @@ float DrumVoice::tick(const TrackSettings& settings) {
   const bool finished = pos >= end || pos < 0.0f;
   int what = request.load(std::memory_order_relaxed);
   if (what != kRequestNone) what = request.exchange(kRequestNone, std::memory_order_relaxed);
-  const bool starting = what == kRequestStart || what == kRequestStartThenStop || what == kRequestStartThenChoke;
+  const bool starting =
+      what == kRequestStart || what == kRequestStartThenStop || what == kRequestStartThenChoke;
   if (what == kRequestStartThenStop) what = kRequestStop;
   if (what == kRequestStartThenChoke) what = kRequestChoke;
   if (starting) {
@@ -194,7 +196,8 @@ float quantiseToScale(float semitones, uint16_t scaleMask) {
 
 void DrumVoice::updateRate(const TrackSettings& settings, uint16_t scaleMask, float pitchRatio,
                            int hostSampleRate) {
-  float semitones = settings.get(track, Setting::TuneVelocity) * static_cast<float>(velocity) / 127.0f;
+  float semitones =
+      settings.get(track, Setting::TuneVelocity) * static_cast<float>(velocity) / 127.0f;
   semitones = quantiseToScale(semitones, scaleMask);
   float r = std::exp2(semitones / 12.0f) * pitchRatio;
   const DrumSample* const sample = this->sample.load(std::memory_order_acquire);

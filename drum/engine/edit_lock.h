@@ -63,7 +63,7 @@ class EditLock {
   std::atomic<bool> busy_{false};
   std::atomic<int> count_{0};
   std::atomic<int> working_{0};
-  std::atomic<uint64_t> leaves_{0};  // renders that have left, counted
+  std::atomic<uint64_t> leaves_{0};   // renders that have left, counted
   std::atomic<uint64_t> clearSince_;  // last tick at which the render found the count below 1
 };
 

@@ -15,7 +15,8 @@ MasterLevelTable buildMasterLevelTable();
 
 // The gain for a master level setting 0..127 (the integer part, masked to 7 bits).
 inline float masterLevelGain(const MasterLevelTable& table, float level) {
-  const int index = level >= 0.0f && level < 128.0f ? static_cast<int>(level) : (level >= 128.0f ? 127 : 0);
+  const int index =
+      level >= 0.0f && level < 128.0f ? static_cast<int>(level) : (level >= 128.0f ? 127 : 0);
   return table[index & 127];
 }
 

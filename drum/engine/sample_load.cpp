@@ -21,7 +21,8 @@ const DrumSample* SampleLoad::findFresh(const std::string& path,
                                         const os::FileIdentity* identity) const {
   for (const auto& sample : fresh_) {
     if (sample->path == path) return sample.get();
-    if (identity != nullptr && sample->identified && sample->identity == *identity) return sample.get();
+    if (identity != nullptr && sample->identified && sample->identity == *identity)
+      return sample.get();
   }
   return nullptr;
 }

@@ -33,7 +33,8 @@ class SampleLoad {
   // list is read (not changed) while preparing; the caller keeps it from
   // changing until publish. files may be null (nothing can be read).
   // budget: the new sample memory this load may take.
-  SampleLoad(const SampleList& list, const os::FileReader* files, size_t budget = kMaxLoadSampleBytes)
+  SampleLoad(const SampleList& list, const os::FileReader* files,
+             size_t budget = kMaxLoadSampleBytes)
       : list_(list), files_(files), budget_(budget) {}
 
   // The record that plays path, or null when path names nothing that can

@@ -66,9 +66,7 @@ struct TrackSettings {
     for (int t = 0; t < kMaxTracks; ++t) resetTrack(t);
   }
 
-  float get(int track, Setting setting) const {
-    return numbered[static_cast<int>(setting)][track];
-  }
+  float get(int track, Setting setting) const { return numbered[static_cast<int>(setting)][track]; }
   void set(int track, Setting setting, float value) {
     numbered[static_cast<int>(setting)][track] = value;
   }

@@ -272,7 +272,8 @@ void VemoDrums::setMasterLevel(float level) {
 std::vector<std::string> VemoDrums::handChosenEffects() const {
   std::vector<std::string> paths;
   if (!services_.settings) return paths;
-  const std::optional<std::string> text = services_.settings->readString(kSettingsKey, kHandChosenEffectsValue);
+  const std::optional<std::string> text =
+      services_.settings->readString(kSettingsKey, kHandChosenEffectsValue);
   if (!text) return paths;
   size_t start = 0;
   while (start < text->size()) {
@@ -298,7 +299,8 @@ bool VemoDrums::loadSlotByHand(int slot, const std::string& path, std::string& r
   if (loaded && !local.empty()) {
     // Remembered, so a chunk that names it later loads it too.
     EffectFolders folders = effectSlots_.folders();
-    if (std::find(folders.handChosen.begin(), folders.handChosen.end(), local) == folders.handChosen.end()) {
+    if (std::find(folders.handChosen.begin(), folders.handChosen.end(), local) ==
+        folders.handChosen.end()) {
       folders.handChosen.push_back(local);
       if (services_.settings) {
         std::string text;

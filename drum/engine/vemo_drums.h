@@ -24,8 +24,6 @@
 #include "drum/engine/edit_lock.h"
 #include "drum/engine/engine_event_queue.h"
 #include "drum/engine/equaliser_bank.h"
-#include "drum/hosting/effect_slots.h"
-#include "drum/hosting/hosted_slot.h"
 #include "drum/engine/master_level.h"
 #include "drum/engine/midi_input_ring.h"
 #include "drum/engine/midi_options.h"
@@ -33,6 +31,8 @@
 #include "drum/engine/track_random_ranges.h"
 #include "drum/engine/track_settings.h"
 #include "drum/files/program_chunk.h"
+#include "drum/hosting/effect_slots.h"
+#include "drum/hosting/hosted_slot.h"
 #include "drum/sequencer/pattern_store.h"
 #include "drum/sequencer/sequencer_clock.h"
 #include "platform/vst/audio_effect_x.h"
@@ -229,9 +229,9 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   struct MixRouting {
     float* left = nullptr;
     float* right = nullptr;
-    float* trackOutputs[kMaxTracks] = {};            // multi-output build
+    float* trackOutputs[kMaxTracks] = {};              // multi-output build
     const float* instrumentChannels[kMaxTracks] = {};  // the hosted instrument's outputs
-    float* sendInputs[4] = {};                       // send plug-ins' inputs: 1 L/R, 2 L/R
+    float* sendInputs[4] = {};                         // send plug-ins' inputs: 1 L/R, 2 L/R
     int soloTrack = -1;
   };
   void renderBlock(float* const* outputs, int32_t frames);
@@ -397,10 +397,10 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // running at once on the user-interface and timer threads; the render
   // never takes it.
   mutable std::recursive_mutex stateMutex_;
-  std::vector<uint8_t> chunkBuffer_;   // handed out by getChunk
-  std::string sampleExportFolder_;     // set by a 256-byte setChunk
+  std::vector<uint8_t> chunkBuffer_;  // handed out by getChunk
+  std::string sampleExportFolder_;    // set by a 256-byte setChunk
   std::atomic<bool> exportRunning_{false};
-  bool exportTail_ = false;            // the export's last frames: tracks fade
+  bool exportTail_ = false;  // the export's last frames: tracks fade
   float exportFade_ = 1.0f;
 };
 

@@ -99,7 +99,8 @@ int VemoDrums::exportAudio(const std::string& path) {
 
   // What still sounds dies away (faded) before the host renders again.
   exportTail_ = true;
-  for (int i = 0; i < kExportTailBlocks; ++i) renderEngine(outputs, kExportBlockFrames, &time, false);
+  for (int i = 0; i < kExportTailBlocks; ++i)
+    renderEngine(outputs, kExportBlockFrames, &time, false);
   exportTail_ = false;
   currentTimeInfo_ = nullptr;
   clock_.endExport();
@@ -155,7 +156,8 @@ std::string VemoDrums::writeExportedSample(const DrumSample& sample, const std::
     // the same bytes, else the next name is tried.
     if (writeNewFile(path, bytes)) return stored;
     if (services_.files != nullptr) {
-      const std::optional<std::vector<uint8_t>> existing = services_.files->readWholeFile(path, bytes.size());
+      const std::optional<std::vector<uint8_t>> existing =
+          services_.files->readWholeFile(path, bytes.size());
       if (existing && *existing == bytes) return stored;
     }
   }
@@ -166,7 +168,8 @@ std::vector<uint8_t> VemoDrums::buildMidiFile() const {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   float notes[kMaxTracks];
   for (int t = 0; t < kMaxTracks; ++t) notes[t] = midi_.trackKeys[t];
-  return drum::buildMidiFile(patterns_, std::span<const float>(notes, static_cast<size_t>(trackCount_)));
+  return drum::buildMidiFile(patterns_,
+                             std::span<const float>(notes, static_cast<size_t>(trackCount_)));
 }
 
 int VemoDrums::exportMidi(const std::string& path) {

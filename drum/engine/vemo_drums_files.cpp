@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "common/path.h"
-#include "drum/engine/retired_samples.h"
 #include "drum/engine/program_file_reader.h"
+#include "drum/engine/retired_samples.h"
 #include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/kit_file.h"
@@ -51,8 +51,8 @@ bool VemoDrums::saveProgramFile(const std::string& path) {
   const int32_t size = getChunk(&chunk, true);
   if (size <= 0) return false;
   const std::vector<uint8_t> file =
-      writeProgramFile({static_cast<const uint8_t*>(chunk), static_cast<size_t>(size)}, getAeffect()->uniqueID,
-                       fileTitle(path));
+      writeProgramFile({static_cast<const uint8_t*>(chunk), static_cast<size_t>(size)},
+                       getAeffect()->uniqueID, fileTitle(path));
   if (!writeWholeFile(path, file)) return false;
   std::lock_guard<std::mutex> settingsLock(settingsMutex_);
   settings_.programFile = path;
@@ -87,7 +87,8 @@ bool VemoDrums::saveKit(const std::string& path) {
       record.values = trackValues(t);
       for (int f = 0; f < kChunkTuneScaleFlags; ++f) {
         const float flag = tracks_.tuneScale[t][f];
-        record.tuneScale[static_cast<size_t>(f)] = std::isfinite(flag) ? static_cast<int32_t>(flag) : 0;
+        record.tuneScale[static_cast<size_t>(f)] =
+            std::isfinite(flag) ? static_cast<int32_t>(flag) : 0;
       }
     }
     // The hosted instrument's state; a kit without an instrument holds none.
@@ -101,7 +102,8 @@ bool VemoDrums::saveKit(const std::string& path) {
 
 bool VemoDrums::loadKit(const std::string& path) {
   if (services_.files == nullptr) return false;
-  const std::optional<std::vector<uint8_t>> file = services_.files->readWholeFile(path, kMaxKitFileSize);
+  const std::optional<std::vector<uint8_t>> file =
+      services_.files->readWholeFile(path, kMaxKitFileSize);
   if (!file) return false;
   const std::optional<KitFile> kit = readKitFile(*file);
   if (!kit) return false;

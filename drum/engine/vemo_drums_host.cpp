@@ -17,9 +17,9 @@ using vst::kTextBufferSize;
 namespace {
 
 // The words of the named slots k = 0..8 of a track's parameter block.
-constexpr const char* kSlotWords[] = {"Level",          "Pan",           "Effect1",
-                                      "Effect2",        "Tune",          "Level Velocity",
-                                      "Tune Velocity",  "Mute",          "Pattern Random"};
+constexpr const char* kSlotWords[] = {"Level",         "Pan",  "Effect1",
+                                      "Effect2",       "Tune", "Level Velocity",
+                                      "Tune Velocity", "Mute", "Pattern Random"};
 constexpr int kNamedSlots = 9;
 constexpr int kPatternRandomSlot = 8;
 constexpr int kTuneScaleSlot = 9;

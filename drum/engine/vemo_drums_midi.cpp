@@ -24,10 +24,9 @@ int32_t VemoDrums::processEvents(vst::VstEvents* events) {
     const vst::VstEvent* event = events->events[i];
     if (event == nullptr || event->type != vst::kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
-    const uint8_t data[4] = {static_cast<uint8_t>(midi->midiData[0]),
-                             static_cast<uint8_t>(midi->midiData[1]),
-                             static_cast<uint8_t>(midi->midiData[2]),
-                             static_cast<uint8_t>(midi->midiData[3])};
+    const uint8_t data[4] = {
+        static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+        static_cast<uint8_t>(midi->midiData[2]), static_cast<uint8_t>(midi->midiData[3])};
     if (!acceptsChannel(receiveChannel, data[0])) continue;
     midiRing_.push(midi->deltaFrames, data);  // a full ring drops the event
   }

@@ -3,15 +3,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "drum/engine/vemo_drums.h"
 #include "dsp/denormals.h"
 #include "dsp/smoothing.h"
-#include "drum/engine/vemo_drums.h"
 
 namespace vemo::drum {
 namespace {
 
 // One smoothing step toward a target, skipped when the difference is tiny.
-inline void approach(float& value, float target) { dsp::smoothTowardSkippingTiny(value, target, 0.01f); }
+inline void approach(float& value, float target) {
+  dsp::smoothTowardSkippingTiny(value, target, 0.01f);
+}
 
 inline void clear(float* samples, int32_t frames) {
   if (samples != nullptr) std::memset(samples, 0, sizeof(float) * static_cast<size_t>(frames));
@@ -242,7 +244,8 @@ float VemoDrums::trackSources(int t, int32_t i, const float* instrumentChannel, 
     synthPart = instrumentChannel[i] * voiceFade_ * voice.synthGain;
   }
   float samplePart = 0.0f;
-  if (voice.sample.load(std::memory_order_relaxed) != nullptr && !voice.loading.load(std::memory_order_relaxed)) {
+  if (voice.sample.load(std::memory_order_relaxed) != nullptr &&
+      !voice.loading.load(std::memory_order_relaxed)) {
     voice.active = true;
     if (!synthOn || tracks_.synthSampleMix[t] > 0.0f) {
       samplePart = voice.tick(tracks_) * voiceFade_ * voice.sampleGain;

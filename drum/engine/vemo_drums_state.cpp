@@ -23,14 +23,25 @@ constexpr int32_t kFolderInstructionSize = 256;
 constexpr int kLongestTempo = 999;
 
 // The settings behind the chunk's track values 0..18.
-constexpr Setting kNumberedValues[] = {
-    Setting::Level,          Setting::Pan,           Setting::Send1,
-    Setting::Send2,          Setting::Tune,          Setting::LevelVelocity,
-    Setting::TuneVelocity,   Setting::Decay,         Setting::Reverse,
-    Setting::Loop,           Setting::SampleStart,   Setting::SampleEnd,
-    Setting::RandomMinimumDensity, Setting::Mute,    Setting::Choke,
-    Setting::RandomMaximumDensity, Setting::RandomMaximumFill, Setting::TuneScaleOn,
-    Setting::SynthOn};
+constexpr Setting kNumberedValues[] = {Setting::Level,
+                                       Setting::Pan,
+                                       Setting::Send1,
+                                       Setting::Send2,
+                                       Setting::Tune,
+                                       Setting::LevelVelocity,
+                                       Setting::TuneVelocity,
+                                       Setting::Decay,
+                                       Setting::Reverse,
+                                       Setting::Loop,
+                                       Setting::SampleStart,
+                                       Setting::SampleEnd,
+                                       Setting::RandomMinimumDensity,
+                                       Setting::Mute,
+                                       Setting::Choke,
+                                       Setting::RandomMaximumDensity,
+                                       Setting::RandomMaximumFill,
+                                       Setting::TuneScaleOn,
+                                       Setting::SynthOn};
 static_assert(std::size(kNumberedValues) == kValueEqOnSample);
 
 // The engine's field of track value `index` of track t (const or not).
@@ -43,9 +54,12 @@ auto& valueOf(Settings& settings, int t, int index) {
     if (index == kValueEqOnSample) return settings.eqOnSample[t];
     const int band = (index - kValueEqFirstBand) / kValuesPerEqBand;
     switch ((index - kValueEqFirstBand) % kValuesPerEqBand) {
-      case 0: return settings.eq[t].frequency[band];
-      case 1: return settings.eq[t].q[band];
-      default: return settings.eq[t].gain[band];
+      case 0:
+        return settings.eq[t].frequency[band];
+      case 1:
+        return settings.eq[t].q[band];
+      default:
+        return settings.eq[t].gain[band];
     }
   }
   if (index == kValueSynthSampleMix) return settings.synthSampleMix[t];
@@ -101,10 +115,14 @@ Relaxed<float>* graphFields(SequencerSettings& s, int i) {
                                         kGraphA, kGraphB, kGraphA, kGraphB};
   GraphRectangle& r = s.graph[kRectangle[i]];
   switch (i / 2) {
-    case 0: return &r.left;
-    case 1: return &r.right;
-    case 2: return &r.top;
-    default: return &r.bottom;
+    case 0:
+      return &r.left;
+    case 1:
+      return &r.right;
+    case 2:
+      return &r.top;
+    default:
+      return &r.bottom;
   }
 }
 
@@ -127,7 +145,8 @@ int32_t VemoDrums::getChunk(void** data, bool /*isPreset*/) {
 
 int32_t VemoDrums::setChunk(void* data, int32_t byteSize, bool /*isPreset*/) {
   if (data == nullptr || byteSize < 4) return 0;
-  const std::span<const uint8_t> block(static_cast<const uint8_t*>(data), static_cast<size_t>(byteSize));
+  const std::span<const uint8_t> block(static_cast<const uint8_t*>(data),
+                                       static_cast<size_t>(byteSize));
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   if (byteSize == kFolderInstructionSize) {
     // A folder path, without its trailing separators; only an absolute
@@ -154,7 +173,8 @@ bool VemoDrums::restoreState(std::span<const uint8_t> block) {
 
 std::array<float, kChunkTrackValues> VemoDrums::trackValues(int t) const {
   std::array<float, kChunkTrackValues> values{};
-  for (int i = 0; i < kChunkTrackValues; ++i) values[static_cast<size_t>(i)] = valueOf(tracks_, t, i);
+  for (int i = 0; i < kChunkTrackValues; ++i)
+    values[static_cast<size_t>(i)] = valueOf(tracks_, t, i);
   return values;
 }
 
@@ -203,7 +223,8 @@ ProgramChunk VemoDrums::captureChunk(const std::string& sampleExportFolder) {
   seq[kSeqRandomPerPattern] = s.randomPerPattern;
   seq[kSeqPlaySwitch] = s.playSwitch;
   seq[kSeqInternalTempo] = s.internalTempo;
-  for (int k = 0; k < kEffectSlotCount; ++k) seq[static_cast<size_t>(kSeqFirstSlotOn + k)] = slotEnabled_[k] != 0.0f;
+  for (int k = 0; k < kEffectSlotCount; ++k)
+    seq[static_cast<size_t>(kSeqFirstSlotOn + k)] = slotEnabled_[k] != 0.0f;
   seq[kSeqTriggerMode] = midi_.muteMidiKey;
   seq[kSeqTriggerKey] = midi_.patternTriggerKey;
   seq[kSeqRandomGraphShown] = s.randomGraphShown;
@@ -216,7 +237,8 @@ ProgramChunk VemoDrums::captureChunk(const std::string& sampleExportFolder) {
     chunk.master[at + 1] = masterEq_.q[band];
     chunk.master[at + 2] = masterEq_.gain[band];
   }
-  for (int i = 0; i < 8; ++i) chunk.master[static_cast<size_t>(kMasterGraphFirst + i)] = *graphFields(s, i);
+  for (int i = 0; i < 8; ++i)
+    chunk.master[static_cast<size_t>(kMasterGraphFirst + i)] = *graphFields(s, i);
 
   // The effect slots and the hosted instrument: library paths, programs and
   // states (a slot whose library was not loaded keeps what it came with).
@@ -224,7 +246,8 @@ ProgramChunk VemoDrums::captureChunk(const std::string& sampleExportFolder) {
   return chunk;
 }
 
-VemoDrums::PreparedSample VemoDrums::prepareSample(SampleLoad& load, const std::string& storedPath) const {
+VemoDrums::PreparedSample VemoDrums::prepareSample(SampleLoad& load,
+                                                   const std::string& storedPath) const {
   std::string local = localSamplePath(storedPath, applicationFolderPath());
   if (local.size() >= kPathFieldSize) local.clear();
   const DrumSample* sample = local.empty() ? nullptr : load.prepare(local);
@@ -243,7 +266,8 @@ void VemoDrums::applyTrackSound(int t, const std::string& localPath, const DrumS
   }
   // A load never leaves a track sounding the hosted instrument.
   tracks_.set(t, Setting::SynthOn, 0.0f);
-  for (int f = 0; f < kChunkTuneScaleFlags; ++f) tracks_.tuneScale[t][f] = tuneScale[static_cast<size_t>(f)];
+  for (int f = 0; f < kChunkTuneScaleFlags; ++f)
+    tracks_.tuneScale[t][f] = tuneScale[static_cast<size_t>(f)];
   eq_.resetTrack(t);
   for (int band = 0; band < kEqBands; ++band) {
     eq_.applyBandNow(t, band, tracks_.eq[t], static_cast<float>(sampleRateInt()));
@@ -256,7 +280,8 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
   // Every sample is read and decoded before the render is kept out.
   SampleLoad load(samples_, services_.files);
   std::vector<PreparedSample> prepared;
-  for (int t = 0; t < records; ++t) prepared.push_back(prepareSample(load, chunk.tracks[static_cast<size_t>(t)].samplePath));
+  for (int t = 0; t < records; ++t)
+    prepared.push_back(prepareSample(load, chunk.tracks[static_cast<size_t>(t)].samplePath));
   RetiredSamples unused(editLock_);  // freed after the lock is lowered
   EditLockScope lock(editLock_);
   load.publishInto(samples_);
@@ -265,7 +290,8 @@ void VemoDrums::applyChunk(const ProgramChunk& chunk) {
   for (int t = 0; t < records; ++t) {
     const ChunkTrack& record = chunk.tracks[static_cast<size_t>(t)];
     std::array<float, kChunkTuneScaleFlags> flags{};
-    for (int f = 0; f < kChunkTuneScaleFlags; ++f) flags[static_cast<size_t>(f)] = record.tuneScale[static_cast<size_t>(f)];
+    for (int f = 0; f < kChunkTuneScaleFlags; ++f)
+      flags[static_cast<size_t>(f)] = record.tuneScale[static_cast<size_t>(f)];
     for (int p = 0; p < kPatternCount; ++p) {
       const ChunkRange& range = record.ranges[static_cast<size_t>(p)];
       patterns_.patternRange[t][p].store({static_cast<float>(range.minimum),
@@ -302,7 +328,8 @@ void VemoDrums::applySequencerBlock(const ProgramChunk& chunk) {
   const auto& seq = chunk.sequencer;
   const int selected = seq[kSeqSelectedPattern];
   s.selectedPattern = validPattern(selected) ? selected : 0;
-  s.playOrder = std::clamp(seq[kSeqPlayOrder], static_cast<int32_t>(kPlayLoop), static_cast<int32_t>(kPlayRandom));
+  s.playOrder = std::clamp(seq[kSeqPlayOrder], static_cast<int32_t>(kPlayLoop),
+                           static_cast<int32_t>(kPlayRandom));
   s.swing = std::clamp(seq[kSeqSwing], 0, kFaderSteps);
   s.randomAuto = seq[kSeqRandomAuto] != 0 ? 1 : 0;
   s.randomPerPattern = seq[kSeqRandomPerPattern] != 0 ? 1 : 0;
@@ -310,7 +337,8 @@ void VemoDrums::applySequencerBlock(const ProgramChunk& chunk) {
   const int tempo = seq[kSeqInternalTempo];
   s.internalTempo = tempo >= 1 && tempo <= kLongestTempo ? tempo : kDefaultInternalTempo;
   s.randomGraphShown = seq[kSeqRandomGraphShown] != 0 ? 1 : 0;
-  for (int k = 0; k < kEffectSlotCount; ++k) setSlotEnabled(k, seq[static_cast<size_t>(kSeqFirstSlotOn + k)] != 0);
+  for (int k = 0; k < kEffectSlotCount; ++k)
+    setSlotEnabled(k, seq[static_cast<size_t>(kSeqFirstSlotOn + k)] != 0);
   if (chunk.fullSequencerBlock) {
     s.fillAttenuation = std::clamp(seq[kSeqFillAttenuation], 0, kFaderSteps);
     midi_.muteMidiKey = seq[kSeqTriggerMode] != 0 ? 1 : 0;
@@ -318,7 +346,8 @@ void VemoDrums::applySequencerBlock(const ProgramChunk& chunk) {
     midi_.patternTriggerKey = key >= 0 && key <= 127 ? key : -1;
     clock_.releaseTriggerKeys();
   }
-  for (int i = 0; i < 8; ++i) *graphFields(s, i) = fraction(chunk.master[static_cast<size_t>(kMasterGraphFirst + i)]);
+  for (int i = 0; i < 8; ++i)
+    *graphFields(s, i) = fraction(chunk.master[static_cast<size_t>(kMasterGraphFirst + i)]);
 
   const float on = chunk.master[kMasterEqOn];
   setMasterEqOn(std::isfinite(on) && on != 0.0f);

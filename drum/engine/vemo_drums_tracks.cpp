@@ -128,12 +128,13 @@ void VemoDrums::bindSample(int t, const DrumSample* sample) {
 }
 
 std::vector<std::unique_ptr<DrumSample>> VemoDrums::takeUnusedSamples() {
-  std::vector<std::unique_ptr<DrumSample>> unused = samples_.takeUnused([this](const DrumSample* sample) {
-    for (const DrumVoice& voice : voices_) {
-      if (voice.sample.load(std::memory_order_relaxed) == sample) return true;
-    }
-    return false;
-  });
+  std::vector<std::unique_ptr<DrumSample>> unused =
+      samples_.takeUnused([this](const DrumSample* sample) {
+        for (const DrumVoice& voice : voices_) {
+          if (voice.sample.load(std::memory_order_relaxed) == sample) return true;
+        }
+        return false;
+      });
   for (DrumVoice& voice : voices_) voice.sampleIndex = samples_.indexOf(voice.sample.load());
   return unused;
 }

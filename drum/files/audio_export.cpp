@@ -24,7 +24,8 @@ ExportPlan planExport(const PatternStore& store) {
 
 int64_t exportFrameCount(int sampleRate, int64_t steps, double tempo) {
   if (!(tempo > 0.0) || !std::isfinite(tempo) || sampleRate <= 0 || steps <= 0) return 0;
-  const double frames = static_cast<double>(sampleRate) * 60.0 * static_cast<double>(steps) / 4.0 / tempo;
+  const double frames =
+      static_cast<double>(sampleRate) * 60.0 * static_cast<double>(steps) / 4.0 / tempo;
   // Longer than a WAV file can hold is cut there by the writer anyway.
   if (!(frames < 9.0e15)) return 0;
   return static_cast<int64_t>(frames);

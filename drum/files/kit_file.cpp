@@ -26,15 +26,35 @@ constexpr int kOldUsedValues = 15;
 constexpr int kOldFlagsValue = 16;
 
 // The chunk's value index of each kit value 0..28.
-constexpr int kKitToChunk[] = {
-    kValueLevel,       kValuePan,          kValueSend1,         kValueSend2,
-    kValueTune,        kValueLevelVelocity, kValueTuneVelocity, kValueDecay,
-    kValueReverse,     kValueLoop,         kValueSampleStart,   kValueSampleEnd,
-    kValueMute,        kValueChoke,        kValueTuneScaleOn,   kValueSynthOn,
-    kValueEqOnSample,  kValueEqFirstBand,  kValueEqFirstBand + 1, kValueEqFirstBand + 2,
-    kValueEqFirstBand + 3, kValueEqFirstBand + 4, kValueEqFirstBand + 5, kValueEqFirstBand + 6,
-    kValueEqFirstBand + 7, kValueEqFirstBand + 8, kValueSynthSampleMix, kValueEqOnSynth,
-    kValuePhaseInvert};
+constexpr int kKitToChunk[] = {kValueLevel,
+                               kValuePan,
+                               kValueSend1,
+                               kValueSend2,
+                               kValueTune,
+                               kValueLevelVelocity,
+                               kValueTuneVelocity,
+                               kValueDecay,
+                               kValueReverse,
+                               kValueLoop,
+                               kValueSampleStart,
+                               kValueSampleEnd,
+                               kValueMute,
+                               kValueChoke,
+                               kValueTuneScaleOn,
+                               kValueSynthOn,
+                               kValueEqOnSample,
+                               kValueEqFirstBand,
+                               kValueEqFirstBand + 1,
+                               kValueEqFirstBand + 2,
+                               kValueEqFirstBand + 3,
+                               kValueEqFirstBand + 4,
+                               kValueEqFirstBand + 5,
+                               kValueEqFirstBand + 6,
+                               kValueEqFirstBand + 7,
+                               kValueEqFirstBand + 8,
+                               kValueSynthSampleMix,
+                               kValueEqOnSynth,
+                               kValuePhaseInvert};
 constexpr int kMappedKitValues = static_cast<int>(std::size(kKitToChunk));
 constexpr size_t kFirstFlagValue = 32;
 
@@ -67,8 +87,8 @@ std::optional<KitLayout> layoutOf(std::span<const uint8_t> file) {
   const int32_t tracks = reader.readI32LE();
   const int32_t format = reader.readI32LE();
   const int32_t copy = reader.readI32BE();
-  const bool headerMatches = reader.ok() && (tracks == 8 || tracks == 12) &&
-                             format > kLastOldFormat && copy == format;
+  const bool headerMatches =
+      reader.ok() && (tracks == 8 || tracks == 12) && format > kLastOldFormat && copy == format;
   if (headerMatches) {
     const size_t records = static_cast<size_t>(tracks) * kKitRecordSize;
     if (file.size() < kKitHeaderSize + records) return std::nullopt;
@@ -108,7 +128,8 @@ KitTrack readRecord(ByteReader& reader, KitKind kind) {
     }
   } else if (!old) {
     for (int f = 0; f < kChunkTuneScaleFlags; ++f) {
-      track.tuneScale[static_cast<size_t>(f)] = static_cast<int32_t>(raw[kFirstFlagValue + static_cast<size_t>(f)]);
+      track.tuneScale[static_cast<size_t>(f)] =
+          static_cast<int32_t>(raw[kFirstFlagValue + static_cast<size_t>(f)]);
     }
   }
   if (old) {
@@ -126,7 +147,8 @@ KitTrack::KitTrack() {
 }
 
 std::vector<uint8_t> writeKitFile(const KitFile& kit) {
-  const size_t total = kKitHeaderSize + kit.instrumentState.size() + kit.tracks.size() * kKitRecordSize;
+  const size_t total =
+      kKitHeaderSize + kit.instrumentState.size() + kit.tracks.size() * kKitRecordSize;
   std::vector<uint8_t> bytes;
   bytes.reserve(total);
   ByteWriter out(bytes);
@@ -140,7 +162,8 @@ std::vector<uint8_t> writeKitFile(const KitFile& kit) {
     const bool fits = track.samplePath.size() < kPathFieldSize &&
                       track.samplePath.find('\0') == std::string::npos;
     out.writeText(fits ? track.samplePath : std::string(), kPathFieldSize);
-    for (int i = 0; i < kMappedKitValues; ++i) out.writeF32LE(track.values[static_cast<size_t>(kKitToChunk[i])]);
+    for (int i = 0; i < kMappedKitValues; ++i)
+      out.writeF32LE(track.values[static_cast<size_t>(kKitToChunk[i])]);
     out.writeZeros(4 * (kFirstFlagValue - kMappedKitValues));
     for (const int32_t flag : track.tuneScale) out.writeI32LE(flag);
   }

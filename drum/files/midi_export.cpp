@@ -64,7 +64,8 @@ std::vector<MidiNote> collectNotes(const PatternStore& store, std::span<const fl
   for (const int p : patternsToWrite(store)) {
     const int length = store.lengthOf(p);
     for (int i = 0; i < length; ++i) {
-      const int64_t stepTick = start + static_cast<int64_t>(i) * kMidiTicksPerStep + ((i & 1) != 0 ? swingTicks : 0);
+      const int64_t stepTick =
+          start + static_cast<int64_t>(i) * kMidiTicksPerStep + ((i & 1) != 0 ? swingTicks : 0);
       for (int t = 0; t < tracks; ++t) {
         const float noteValue = trackNotes[static_cast<size_t>(t)];
         if (!(noteValue >= 0.0f && noteValue < 128.0f)) continue;

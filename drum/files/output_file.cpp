@@ -69,8 +69,7 @@ bool OutputFile::commit() {
   const bool flushed = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!flushed || !closed ||
-      (!exclusive_ && std::rename(temporary_.c_str(), path_.c_str()) != 0)) {
+  if (!flushed || !closed || (!exclusive_ && std::rename(temporary_.c_str(), path_.c_str()) != 0)) {
     std::remove(temporary_.c_str());
     temporary_.clear();
     return false;

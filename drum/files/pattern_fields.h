@@ -70,9 +70,9 @@ class PatternLineWriter {
  public:
   explicit PatternLineWriter(std::string& out) : out_(out) {}
   void text(std::string_view value);
-  void integer(int64_t value);          // "%i"
-  void integerPart(float value);        // "%i" of the value's integer part
-  void fixed4(float value);             // "%.4f"
+  void integer(int64_t value);    // "%i"
+  void integerPart(float value);  // "%i" of the value's integer part
+  void fixed4(float value);       // "%.4f"
   void endLine() { out_ += "\r\n"; }
 
  private:

@@ -41,9 +41,7 @@ int lengthFromFile(int32_t value) {
 
 int faderFromFile(double value) { return std::clamp(truncateToInt(value), 0, kFaderSteps); }
 
-float fractionFromFile(double value) {
-  return static_cast<float>(std::clamp(value, 0.0, 1.0));
-}
+float fractionFromFile(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
 
 // A pattern file's lines all land in one pattern, without its chain flag.
 struct Target {

@@ -21,8 +21,8 @@ size_t trackCountOf(const ProgramChunk& chunk) {
 }
 
 void writeTrack(ByteWriter& out, const ChunkTrack& track) {
-  const bool fits = track.samplePath.size() < kPathFieldSize &&
-                    track.samplePath.find('\0') == std::string::npos;
+  const bool fits =
+      track.samplePath.size() < kPathFieldSize && track.samplePath.find('\0') == std::string::npos;
   out.writeText(fits ? track.samplePath : std::string(), kPathFieldSize);
   for (const ChunkRange& range : track.ranges) {
     out.writeU8(static_cast<uint8_t>(range.minimum));
@@ -50,22 +50,34 @@ void writeSlot(ByteWriter& out, const ChunkPlugin& plugin) {
 
 float defaultTrackValue(int index) {
   switch (index) {
-    case kValueLevel: return 0.869176f;
-    case kValuePan: return 0.5f;
-    case kValueLevelVelocity: return 1.0f;
-    case kValueDecay: return 1.0f;
-    case kValueSampleEnd: return 1.0f;
-    case kValueRandomMinimum: return -1.0f;
-    case kValueRandomMaximum: return -1.0f;
-    case kValueSynthSampleMix: return 0.5f;
-    default: break;
+    case kValueLevel:
+      return 0.869176f;
+    case kValuePan:
+      return 0.5f;
+    case kValueLevelVelocity:
+      return 1.0f;
+    case kValueDecay:
+      return 1.0f;
+    case kValueSampleEnd:
+      return 1.0f;
+    case kValueRandomMinimum:
+      return -1.0f;
+    case kValueRandomMaximum:
+      return -1.0f;
+    case kValueSynthSampleMix:
+      return 0.5f;
+    default:
+      break;
   }
   if (index >= kValueEqFirstBand && index < kValueEqFirstBand + 3 * kValuesPerEqBand) {
     const int band = (index - kValueEqFirstBand) / kValuesPerEqBand;
     switch ((index - kValueEqFirstBand) % kValuesPerEqBand) {
-      case 0: return kEqFrequency[band];
-      case 1: return kEqQ;
-      default: return 0.0f;
+      case 0:
+        return kEqFrequency[band];
+      case 1:
+        return kEqQ;
+      default:
+        return 0.0f;
     }
   }
   return 0.0f;

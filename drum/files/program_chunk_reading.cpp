@@ -24,8 +24,8 @@ constexpr size_t kVersionFieldSize = 32;
 constexpr size_t kRangeBytes = kChunkPatterns * 3;
 constexpr size_t kStepBytes = kChunkPatterns * kChunkSteps;  // one kind of byte, all patterns
 constexpr size_t kTrackPadding = 64;
-constexpr size_t kPairBlock = kChunkPatterns * 4 * 2;       // lengths and in-chain flags
-constexpr size_t kCompactSequencer = 3 * 4;                 // selected pattern, order, swing
+constexpr size_t kPairBlock = kChunkPatterns * 4 * 2;  // lengths and in-chain flags
+constexpr size_t kCompactSequencer = 3 * 4;            // selected pattern, order, swing
 constexpr size_t kSequencerBlock = kChunkSequencerValues * 4;
 constexpr size_t kMasterBlock = kChunkMasterValues * 4;
 constexpr size_t kEffectPaths = kChunkEffectSlots * kPathFieldSize;
@@ -55,13 +55,12 @@ struct Layout {
   bool compact() const { return kind == ChunkKind::Compact10828; }
 
   size_t valuesOffset() const {
-    size_t offset = kPathFieldSize + (ranges ? kRangeBytes : 0) + (tuneScale ? kChunkTuneScaleFlags : 0) +
+    size_t offset = kPathFieldSize + (ranges ? kRangeBytes : 0) +
+                    (tuneScale ? kChunkTuneScaleFlags : 0) +
                     (holdAndFill ? 3 * kStepBytes : kStepBytes);
     return offset & ~size_t{3};
   }
-  size_t recordSize() const {
-    return valuesOffset() + static_cast<size_t>(values) * 4 + padding;
-  }
+  size_t recordSize() const { return valuesOffset() + static_cast<size_t>(values) * 4 + padding; }
   size_t slotBlockSize() const { return (kChunkEffectSlots + (instrumentSlot ? 1 : 0)) * 8; }
   // From the end of the records to the plug-in states.
   size_t tailSize() const {
@@ -173,14 +172,17 @@ void readTrack(ByteReader& reader, const Layout& layout, ChunkTrack& track) {
   }
   for (int s = 0; s < kChunkSteps; ++s) {
     for (int p = 0; p < kChunkPatterns; ++p) {
-      track.velocity[static_cast<size_t>(p)][static_cast<size_t>(s)] = static_cast<int8_t>(reader.readU8());
+      track.velocity[static_cast<size_t>(p)][static_cast<size_t>(s)] =
+          static_cast<int8_t>(reader.readU8());
     }
     if (!layout.holdAndFill) continue;
     for (int p = 0; p < kChunkPatterns; ++p) {
-      track.hold[static_cast<size_t>(p)][static_cast<size_t>(s)] = static_cast<int8_t>(reader.readU8());
+      track.hold[static_cast<size_t>(p)][static_cast<size_t>(s)] =
+          static_cast<int8_t>(reader.readU8());
     }
     for (int p = 0; p < kChunkPatterns; ++p) {
-      track.fill[static_cast<size_t>(p)][static_cast<size_t>(s)] = static_cast<int8_t>(reader.readU8());
+      track.fill[static_cast<size_t>(p)][static_cast<size_t>(s)] =
+          static_cast<int8_t>(reader.readU8());
     }
   }
   reader.seek(start + layout.valuesOffset());

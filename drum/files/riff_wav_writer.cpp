@@ -80,7 +80,8 @@ bool RiffWavWriter::write(std::span<const int16_t> interleaved) {
       failed_ = true;
       return false;
     }
-    for (size_t i = 0; i < count; ++i) put16(bytes_.data() + 2 * i, static_cast<uint16_t>(interleaved[i]));
+    for (size_t i = 0; i < count; ++i)
+      put16(bytes_.data() + 2 * i, static_cast<uint16_t>(interleaved[i]));
     if (!file_.write({bytes_.data(), 2 * count})) {
       failed_ = true;
       return false;

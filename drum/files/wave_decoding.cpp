@@ -49,12 +49,17 @@ struct WaveFormat {
 
 size_t sampleBytesOf(WaveEncoding encoding) {
   switch (encoding) {
-    case WaveEncoding::Unsigned8: return 1;
-    case WaveEncoding::Signed16: return 2;
-    case WaveEncoding::Signed24: return 3;
+    case WaveEncoding::Unsigned8:
+      return 1;
+    case WaveEncoding::Signed16:
+      return 2;
+    case WaveEncoding::Signed24:
+      return 3;
     case WaveEncoding::Float32:
-    case WaveEncoding::Signed32: return 4;
-    case WaveEncoding::Float64: return 8;
+    case WaveEncoding::Signed32:
+      return 4;
+    case WaveEncoding::Float64:
+      return 8;
   }
   return 2;
 }
@@ -122,9 +127,12 @@ bool scanForFormat(std::span<const uint8_t> file, WaveFormat& format) {
   for (size_t match = findTag(file, kFirstChunkOffset, "fmt"); match != kTagNotFound;
        match = findTag(file, match + 1, "fmt")) {
     switch (readFormat(file, match, file.size(), format)) {
-      case FormatRecord::Supported: return true;
-      case FormatRecord::Cut: return false;
-      case FormatRecord::Unsupported: break;
+      case FormatRecord::Supported:
+        return true;
+      case FormatRecord::Cut:
+        return false;
+      case FormatRecord::Unsupported:
+        break;
     }
   }
   return false;
@@ -137,9 +145,12 @@ bool findFormat(std::span<const uint8_t> file, WaveFormat& format) {
       findChunk(file, kFirstChunkOffset, "fmt ", ChunkSizeOrder::LittleEndian);
   if (chunk) {
     switch (readFormat(file, chunk->start, chunk->bodyEnd(file.size()), format)) {
-      case FormatRecord::Supported: return true;
-      case FormatRecord::Unsupported: return false;
-      case FormatRecord::Cut: break;
+      case FormatRecord::Supported:
+        return true;
+      case FormatRecord::Unsupported:
+        return false;
+      case FormatRecord::Cut:
+        break;
     }
   }
   return scanForFormat(file, format);
@@ -154,10 +165,16 @@ size_t findData(std::span<const uint8_t> file, const WaveFormat& format) {
 // Integer samples as the 16-bit value the conversion works on.
 int32_t readInteger(ByteReader& reader, WaveEncoding encoding) {
   switch (encoding) {
-    case WaveEncoding::Unsigned8: return (reader.readU8() - 128) * 256;
-    case WaveEncoding::Signed24: reader.skip(1); break;  // keep the upper 16 bits
-    case WaveEncoding::Signed32: reader.skip(2); break;  // keep the upper 16 bits
-    default: break;
+    case WaveEncoding::Unsigned8:
+      return (reader.readU8() - 128) * 256;
+    case WaveEncoding::Signed24:
+      reader.skip(1);
+      break;  // keep the upper 16 bits
+    case WaveEncoding::Signed32:
+      reader.skip(2);
+      break;  // keep the upper 16 bits
+    default:
+      break;
   }
   return static_cast<int16_t>(reader.readU16LE());
 }
@@ -176,8 +193,8 @@ bool decodeBody(std::span<const uint8_t> body, const WaveFormat& format,
   if (encoding == WaveEncoding::Float32 || encoding == WaveEncoding::Float64) {
     return decodeFrames(
         body, format.channels, sampleBytes,
-        [encoding](ByteReader& reader) { return readFloat(reader, encoding); },
-        monoFromNormalised, monoFromStereoFloat, frames);
+        [encoding](ByteReader& reader) { return readFloat(reader, encoding); }, monoFromNormalised,
+        monoFromStereoFloat, frames);
   }
   return decodeFrames(
       body, format.channels, sampleBytes,

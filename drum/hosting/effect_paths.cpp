@@ -12,7 +12,8 @@ namespace vemo::drum {
 namespace {
 
 bool hasDrive(const std::string& path) {
-  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 && path[1] == ':';
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
+         path[1] == ':';
 }
 
 std::string withSlashes(std::string path) {
@@ -73,7 +74,8 @@ std::vector<std::string> standardVstFolders(const os::EnvironmentLookup& environ
     result.push_back(home + "/.vst");
     result.push_back(home + "/.lxvst");
   }
-  for (const char* folder : {"/usr/lib/vst", "/usr/lib/lxvst", "/usr/local/lib/vst", "/usr/local/lib/lxvst"}) {
+  for (const char* folder :
+       {"/usr/lib/vst", "/usr/lib/lxvst", "/usr/local/lib/vst", "/usr/local/lib/lxvst"}) {
     result.emplace_back(folder);
   }
   return result;
@@ -113,7 +115,8 @@ std::string storedEffectPath(const std::string& local, const std::string& effect
 
 std::optional<std::string> untrustedReason(const std::string& local, const EffectFolders& folders) {
   if (local.empty()) return std::string("no library path");
-  if (hasParentComponent(local)) return "the path \"" + local + "\" climbs out of its folder (\"..\")";
+  if (hasParentComponent(local))
+    return "the path \"" + local + "\" climbs out of its folder (\"..\")";
   if (local.front() != '/') return "the path \"" + local + "\" is not absolute";
   const std::string normal = normalEffectPath(local);
   if (insideFolder(normal, folders.effectFolder)) return std::nullopt;

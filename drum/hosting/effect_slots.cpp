@@ -12,14 +12,16 @@ constexpr uint64_t kRenderWaitMs = 5000;
 
 bool validSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
-SlotKind kindOf(int slot) { return slot == kInstrumentSlot ? SlotKind::Instrument : SlotKind::Effect; }
+SlotKind kindOf(int slot) {
+  return slot == kInstrumentSlot ? SlotKind::Instrument : SlotKind::Effect;
+}
 
 }  // namespace
 
 EffectSlots::EffectSlots(RenderGate& gate, os::Clock& clock)
-    : gate_(gate), clock_(clock), reporter_([](const std::string& text) {
-        std::cerr << "PulsorDrums: " << text << "\n";
-      }) {}
+    : gate_(gate),
+      clock_(clock),
+      reporter_([](const std::string& text) { std::cerr << "PulsorDrums: " << text << "\n"; }) {}
 
 EffectSlots::~EffectSlots() {
   for (auto& published : published_) published.store(nullptr);
@@ -137,7 +139,8 @@ bool EffectSlots::waitForRender(uint64_t blocks) {
 }
 
 void EffectSlots::freeParked() {
-  std::erase_if(parked_, [this](const Parked& parked) { return renderLeftSince(parked.blocksAtSwap); });
+  std::erase_if(parked_,
+                [this](const Parked& parked) { return renderLeftSince(parked.blocksAtSwap); });
 }
 
 int EffectSlots::parkedCount() const {
@@ -159,7 +162,8 @@ void EffectSlots::capturePlugin(CPlugin& plugin, ChunkPlugin& out) {
   std::optional<PluginState> state = plugin.captureState();
   if (stepsPrograms) plugin.setAside(false);
   if (!state) {
-    report("the state of \"" + plugin.path() + "\" is too large to be saved; it is saved without it");
+    report("the state of \"" + plugin.path() +
+           "\" is too large to be saved; it is saved without it");
     out.program = 0;
     out.state.clear();
     return;
@@ -168,7 +172,8 @@ void EffectSlots::capturePlugin(CPlugin& plugin, ChunkPlugin& out) {
   out.state = std::move(state->blob);
 }
 
-void EffectSlots::capture(std::array<ChunkPlugin, kChunkEffectSlots>& effects, ChunkPlugin& instrument) {
+void EffectSlots::capture(std::array<ChunkPlugin, kChunkEffectSlots>& effects,
+                          ChunkPlugin& instrument) {
   std::lock_guard<std::mutex> lock(mutex_);
   freeParked();
   for (int k = 0; k <= kChunkEffectSlots; ++k) {
@@ -206,7 +211,8 @@ void EffectSlots::restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effe
       }
       if (record->plugin) {
         std::string stateReason;
-        if (!record->plugin->restoreState({stored.program, stored.state}, stateReason)) report(stateReason);
+        if (!record->plugin->restoreState({stored.program, stored.state}, stateReason))
+          report(stateReason);
       } else {
         record->dormant = true;
         record->storedPath = stored.path;
@@ -223,13 +229,14 @@ void EffectSlots::restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effe
   if (!instrument.state.empty()) {
     replacements[kInstrumentSlot] = instrumentRecord(instrument.program, instrument.state);
   } else if (records_[kInstrumentSlot].dormant) {
-    replacements[kInstrumentSlot] = std::make_unique<Record>();  // a kept state belongs to the old program
+    replacements[kInstrumentSlot] =
+        std::make_unique<Record>();  // a kept state belongs to the old program
   }
   install(replacements);
 }
 
-std::unique_ptr<EffectSlots::Record> EffectSlots::instrumentRecord(int32_t program,
-                                                                   const std::vector<uint8_t>& state) {
+std::unique_ptr<EffectSlots::Record> EffectSlots::instrumentRecord(
+    int32_t program, const std::vector<uint8_t>& state) {
   const Record& current = records_[kInstrumentSlot];
   auto record = std::make_unique<Record>();
   if (current.plugin) {

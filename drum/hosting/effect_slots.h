@@ -88,7 +88,8 @@ class EffectSlots {
   void capture(std::array<ChunkPlugin, kChunkEffectSlots>& effects, ChunkPlugin& instrument);
   // Loads the effect slots a chunk names (trusted paths only) and restores
   // their states; the instrument's state goes into the instrument loaded.
-  void restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effects, const ChunkPlugin& instrument);
+  void restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effects,
+               const ChunkPlugin& instrument);
   // The instrument's state alone (kit files): empty without an instrument.
   std::vector<uint8_t> captureInstrument();
   void restoreInstrument(const std::vector<uint8_t>& state);

@@ -26,8 +26,8 @@ struct ProductLabel {
   const char* label;
 };
 constexpr ProductLabel kProductLabels[] = {
-    {"VEMO chorus", "Chorus"},       {"VEMO reverb", "Reverb"},   {"VEMO delay", "Delay"},
-    {"VEMO compressor", "Compress"}, {"VEMO Limiter", "Limiter"}, {"VEMO flanger", "Flanger"},
+    {"VEMO chorus", "Chorus"},       {"VEMO reverb", "Reverb"},       {"VEMO delay", "Delay"},
+    {"VEMO compressor", "Compress"}, {"VEMO Limiter", "Limiter"},     {"VEMO flanger", "Flanger"},
     {"VEMO Filter", "Filter"},       {"VEMO Overdrive", "Overdrive"},
 };
 
@@ -37,8 +37,8 @@ int channelCount(int32_t reported) { return std::clamp<int32_t>(reported, 2, kMa
 // parameters; nothing when the counts make no sense or exceed the limit.
 std::optional<uint64_t> programRecordsSize(int32_t programs, int32_t parameters) {
   if (programs < 0 || parameters < 0) return std::nullopt;
-  const uint64_t size = static_cast<uint64_t>(programs) *
-                        (kProgramNameField + 4 * static_cast<uint64_t>(parameters));
+  const uint64_t size =
+      static_cast<uint64_t>(programs) * (kProgramNameField + 4 * static_cast<uint64_t>(parameters));
   if (size > kMaxPluginStateSize) return std::nullopt;
   return size;
 }
@@ -109,11 +109,13 @@ void CPlugin::bringUp() {
 CPlugin::~CPlugin() = default;  // the host side suspends, closes and unloads
 
 float* CPlugin::inputBuffer(int k) {
-  return k >= 0 && k < static_cast<int>(inputs_.size()) ? inputs_[static_cast<size_t>(k)].data() : nullptr;
+  return k >= 0 && k < static_cast<int>(inputs_.size()) ? inputs_[static_cast<size_t>(k)].data()
+                                                        : nullptr;
 }
 
 float* CPlugin::outputBuffer(int k) {
-  return k >= 0 && k < static_cast<int>(outputs_.size()) ? outputs_[static_cast<size_t>(k)].data() : nullptr;
+  return k >= 0 && k < static_cast<int>(outputs_.size()) ? outputs_[static_cast<size_t>(k)].data()
+                                                         : nullptr;
 }
 
 void CPlugin::process(int32_t frames) {
@@ -229,7 +231,8 @@ bool CPlugin::restoreState(const PluginState& state, std::string& reason) {
   // the plug-in holds exactly what was saved.
   if (p.hasFlag(vst::effFlagsProgramChunks) && !state.blob.empty()) {
     const std::span<const uint8_t> now = p.getChunk(false);
-    if (!std::equal(now.begin(), now.end(), state.blob.begin(), state.blob.end())) p.setChunk(state.blob, false);
+    if (!std::equal(now.begin(), now.end(), state.blob.begin(), state.blob.end()))
+      p.setChunk(state.blob, false);
   }
   return true;
 }

@@ -102,7 +102,7 @@ class CPlugin final : public HostedSlot, private vst::HostContext {
   int32_t blockSize_ = 1024;  // the size the plug-in was told; process() cuts at it
   std::vector<std::vector<float>> inputs_;
   std::vector<std::vector<float>> outputs_;
-  std::vector<float*> inputPointers_;   // per process piece (render only)
+  std::vector<float*> inputPointers_;  // per process piece (render only)
   std::vector<float*> outputPointers_;
 };
 

@@ -8,7 +8,14 @@
 
 namespace vemo::drum {
 
-enum SlotIndex : int { kSend1Slot, kSend2Slot, kInsert1Slot, kInsert2Slot, kInstrumentSlot, kSlotCount };
+enum SlotIndex : int {
+  kSend1Slot,
+  kSend2Slot,
+  kInsert1Slot,
+  kInsert2Slot,
+  kInstrumentSlot,
+  kSlotCount
+};
 inline constexpr int kEffectSlotCount = 4;
 
 class HostedSlot {

@@ -31,7 +31,8 @@ vst::VstTimeInfo* SlotTransport::timeInfo() {
   other.sampleRate = sampleRate();
   other.tempo = lastTempo_.load(std::memory_order_relaxed);
   other.samplePos = lastSamplePos_.load(std::memory_order_relaxed);
-  other.ppqPos = other.sampleRate > 0.0 ? other.samplePos / other.sampleRate * other.tempo / 60.0 : 0.0;
+  other.ppqPos =
+      other.sampleRate > 0.0 ? other.samplePos / other.sampleRate * other.tempo / 60.0 : 0.0;
   other.timeSigNumerator = 4;
   other.timeSigDenominator = 4;
   other.flags = vst::kVstTempoValid | vst::kVstPpqPosValid | vst::kVstTimeSigValid;

@@ -156,8 +156,7 @@ void copyTrack(PatternStore& store, TrackRandomRanges& trackRanges, int from, in
   trackRanges.set(to, trackRanges.get(from));
 }
 
-void copySteps(PatternStore& store, int track, int pattern, int first, int last,
-               int destination) {
+void copySteps(PatternStore& store, int track, int pattern, int first, int last, int destination) {
   if (!store.inUse(track) || !validPattern(pattern)) return;
   // Source steps outside the pattern are not copied; the others keep their
   // distance to the destination.

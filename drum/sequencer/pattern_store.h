@@ -55,13 +55,13 @@ enum GraphRectangleIndex : int { kGraphA = 0, kGraphB = 1 };
 struct SequencerSettings {
   Relaxed<int> selectedPattern{0};  // edited, and queued to play next
   Relaxed<int> playOrder{kPlayChain};
-  Relaxed<int> swing{0};            // 0..128: odd steps late by swing/128 of a step
+  Relaxed<int> swing{0};  // 0..128: odd steps late by swing/128 of a step
   Relaxed<int> fillAttenuation{kDefaultFillAttenuation};  // 0..128, 64 flat
-  Relaxed<int> randomAuto{0};       // regenerate the random layers every cycle
+  Relaxed<int> randomAuto{0};  // regenerate the random layers every cycle
   Relaxed<int> randomPerPattern{0};
   Relaxed<int> randomGraphShown{0};
   GraphRectangle graph[2];
-  Relaxed<int> playSwitch{1};       // the sequencer runs while the transport plays
+  Relaxed<int> playSwitch{1};  // the sequencer runs while the transport plays
   Relaxed<int> internalTempo{kDefaultInternalTempo};  // BPM under the companion host
 };
 

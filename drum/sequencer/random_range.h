@@ -39,9 +39,7 @@ struct RandomRangeCell {
   Relaxed<float> maximumCode{-1.0f};
   Relaxed<float> maximumFill{0.0f};
 
-  RandomRange load() const {
-    return {minimumCode.load(), maximumCode.load(), maximumFill.load()};
-  }
+  RandomRange load() const { return {minimumCode.load(), maximumCode.load(), maximumFill.load()}; }
   void store(const RandomRange& range) {
     minimumCode = range.minimumCode;
     maximumCode = range.maximumCode;

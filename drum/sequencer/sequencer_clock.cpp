@@ -91,8 +91,7 @@ vst::VstTimeInfo* SequencerClock::runBlock(PatternStore& store,
 
   int64_t step = static_cast<int64_t>(position / samplesPerStep);
   double offset = samplesPerStep * static_cast<double>(step) - position;
-  double displayTimeMs =
-      static_cast<double>(block.nowMs) + (block.frames + offset) * msPerSample;
+  double displayTimeMs = static_cast<double>(block.nowMs) + (block.frames + offset) * msPerSample;
   while (offset < block.frames) {
     if (offset >= 0.0 && step >= 0) {
       processStep(store, trackRanges, block, sink, step, offset, samplesPerStep, displayTimeMs);
@@ -136,8 +135,7 @@ void SequencerClock::processStep(PatternStore& store, const TrackRandomRanges& t
       emitHits(sink, t, note, base, velocity, store.fill[t][playing][stepInPattern],
                fillAttenuation, samplesPerStep);
     } else if (random.active.load() != 0) {
-      emitHits(sink, t, note, base, random.velocity, random.fill, fillAttenuation,
-               samplesPerStep);
+      emitHits(sink, t, note, base, random.velocity, random.fill, fillAttenuation, samplesPerStep);
     } else if (block.synthOn[t] || sounding_[t] != 0) {
       sounding_[t] = 0;
       sink.onStepEvent({t, base, kStepNoteOff, note, 0});

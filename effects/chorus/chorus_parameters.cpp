@@ -6,10 +6,8 @@
 namespace vemo::effects::chorus {
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"Time", 0.5f, displayChorusTime},
-    {"Rate", 0.5f, displaySweepRate},
-    {"Depth", 0.5f, displayPlainValue},
-    {"Mix", 0.5f, displayCentred},
+    {"Time", 0.5f, displayChorusTime},  {"Rate", 0.5f, displaySweepRate},
+    {"Depth", 0.5f, displayPlainValue}, {"Mix", 0.5f, displayCentred},
     {"Level", 0.5f, displayLevel},
 };
 

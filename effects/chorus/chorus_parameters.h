@@ -14,8 +14,13 @@ extern const ParameterDescription kParameterTable[kParameterCount];
 // Where SweptDelayDsp finds the knobs, and the range of the base delay
 // (0.5 to 300 ms). No feedback: each line stores its input as it comes.
 struct Laws {
-  enum : int { kTime = chorus::kTime, kRate = chorus::kRate, kDepth = chorus::kDepth, kMix = chorus::kMix,
-               kLevel = chorus::kLevel };
+  enum : int {
+    kTime = chorus::kTime,
+    kRate = chorus::kRate,
+    kDepth = chorus::kDepth,
+    kMix = chorus::kMix,
+    kLevel = chorus::kLevel
+  };
   static constexpr bool kFeedsBack = false;
   static constexpr double kTimeRange = 600.0;
 };

@@ -4,6 +4,8 @@
 #include "effects/frame/effect_entry.h"
 #include "platform/vst/plugin_entry.h"
 
-vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host, int32_t /*hostVersion*/) {
-  return vemo::effects::createEffect<vemo::effects::ChorusDsp>(host, vemo::effects::kChorusIdentity);
+vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host,
+                                            int32_t /*hostVersion*/) {
+  return vemo::effects::createEffect<vemo::effects::ChorusDsp>(host,
+                                                               vemo::effects::kChorusIdentity);
 }

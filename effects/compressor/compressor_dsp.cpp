@@ -63,7 +63,8 @@ void CompressorDsp::refreshLaws() {
   kneeTarget_ = kneeFor(live[kKnee]);
   attack_ = attackCoefficient(live[kAttack], rate);
   release_ = releaseCoefficient(live[kRelease], rate);
-  lookahead_ = std::clamp(lookaheadSamples(live[kLookahead], rate), 0, static_cast<int32_t>(state_.mask));
+  lookahead_ =
+      std::clamp(lookaheadSamples(live[kLookahead], rate), 0, static_cast<int32_t>(state_.mask));
   settled_ = false;
 }
 
@@ -106,8 +107,9 @@ void CompressorDsp::endBlock() {
   meters_.knee.store(knee_, std::memory_order_relaxed);
   meters_.reductionFlag.store(state_.reduced ? 1.0f : 0.0f, std::memory_order_relaxed);
   meters_.reductionDb.store(-6.0f * std::log2(state_.lowestGain), std::memory_order_relaxed);
-  meters_.detectorLevel.store(6.0f * std::log2(state_.envelope > 0.0f ? state_.envelope : kEnvelopeFloor),
-                              std::memory_order_relaxed);
+  meters_.detectorLevel.store(
+      6.0f * std::log2(state_.envelope > 0.0f ? state_.envelope : kEnvelopeFloor),
+      std::memory_order_relaxed);
 }
 
 }  // namespace vemo::effects

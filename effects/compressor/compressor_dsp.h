@@ -61,7 +61,9 @@ class CompressorDsp {
 
   void sampleRateChanged();
   void updateTargets() { jumpPending_.store(true, std::memory_order_release); }
-  void parameterChanged(int /*index*/) { lawsMayHaveChanged_.store(true, std::memory_order_release); }
+  void parameterChanged(int /*index*/) {
+    lawsMayHaveChanged_.store(true, std::memory_order_release);
+  }
   void smoothingStep(bool gradual);
   void beginBlock(vst::AudioEffectX& /*host*/, int32_t /*frames*/);
   void endBlock();
@@ -76,7 +78,7 @@ class CompressorDsp {
   struct PathState {
     float* ringL = nullptr;  // input history, sized for the rate
     float* ringR = nullptr;
-    uint32_t mask = 0;       // ring length - 1 (a power of two)
+    uint32_t mask = 0;  // ring length - 1 (a power of two)
     uint32_t write = 0;
     float squares[64] = {};  // the detector's last squared mid samples
     uint32_t square = 0;     // where the next one goes
@@ -100,8 +102,8 @@ class CompressorDsp {
   // What a smoothing step sets, copied into each run.
   struct Shape {
     compressor::CurveShape curve;
-    float kneeStart = 0.0f;  // 2^((T - K) / 6): below it no reduction
-    float outputGain = 1.0f; // make-up times the trim
+    float kneeStart = 0.0f;   // 2^((T - K) / 6): below it no reduction
+    float outputGain = 1.0f;  // make-up times the trim
   };
 
   struct Kernel {
@@ -134,7 +136,8 @@ class CompressorDsp {
         ringR[write] = xr;
         const float mid = 0.5f * xl + 0.5f * xr + kDetectorOffset;
         const float squared = mid * mid;
-        sum += static_cast<double>(squared) - static_cast<double>(squares[(square - kDetectorWindow) & 63u]);
+        sum += static_cast<double>(squared) -
+               static_cast<double>(squares[(square - kDetectorWindow) & 63u]);
         squares[square & 63u] = squared;
         ++square;
         // Rounding can leave the running sum a hair below 0; the root of it
@@ -152,7 +155,8 @@ class CompressorDsp {
         float gain = sh.outputGain;
         if (envelope > sh.kneeStart) {
           const float level = 6.0f * compressor::fastLog2(envelope);
-          const float g = compressor::fastExp2(compressor::curveReduction(level, sh.curve) * (-1.0f / 6.0f));
+          const float g =
+              compressor::fastExp2(compressor::curveReduction(level, sh.curve) * (-1.0f / 6.0f));
           reduced |= g < 1.0f;
           lowestGain = g < lowestGain ? g : lowestGain;
           gain *= g;
@@ -172,8 +176,10 @@ class CompressorDsp {
   // A jump asked for since the last run (a program change) comes first,
   // then laws whose knobs moved.
   Kernel startRun() {
-    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
-    if (lawsMayHaveChanged_.load(std::memory_order_relaxed)) [[unlikely]] refreshLaws();
+    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]]
+      applyPendingJump();
+    if (lawsMayHaveChanged_.load(std::memory_order_relaxed)) [[unlikely]]
+      refreshLaws();
     return {shape_, attack_, release_, static_cast<uint32_t>(lookahead_), state_};
   }
 

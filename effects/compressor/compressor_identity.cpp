@@ -21,7 +21,8 @@ const EffectIdentity kCompressorIdentity = {
     .freshProgramName = "--------",
     .receivesMidi = true,
     .parameters = compressor::kParameterTable,
-    .chunkVersion = {.version = declared::kChunkVersion, .upgrade = compressor::upgradeUnversionedRecord},
+    .chunkVersion = {.version = declared::kChunkVersion,
+                     .upgrade = compressor::upgradeUnversionedRecord},
 };
 
 }  // namespace vemo::effects

@@ -48,16 +48,17 @@ constexpr int32_t kLongestLookahead = 65535;
 // The audio path's delay behind the detector, 0 to 5 ms, in samples.
 inline int32_t lookaheadSamples(float v, float rate) {
   const float samples = v * rate * kMaxLookaheadSeconds;
-  return samples < static_cast<float>(kLongestLookahead) ? static_cast<int32_t>(samples) : kLongestLookahead;
+  return samples < static_cast<float>(kLongestLookahead) ? static_cast<int32_t>(samples)
+                                                         : kLongestLookahead;
 }
 
 // The shape of the static curve with its derived values.
 struct CurveShape {
-  float threshold = -60.0f;  // T
-  float ratio = 1.0f;        // R
-  float knee = 0.0f;         // K, half-width of the knee
+  float threshold = -60.0f;      // T
+  float ratio = 1.0f;            // R
+  float knee = 0.0f;             // K, half-width of the knee
   float kneeCoefficient = 0.0f;  // C from R and K
-  float slope = 0.0f;        // 1 - 1/R, the reduction per dB above the knee
+  float slope = 0.0f;            // 1 - 1/R, the reduction per dB above the knee
 };
 
 inline CurveShape curveShape(float threshold, float ratio, float knee) {

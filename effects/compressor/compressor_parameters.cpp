@@ -9,9 +9,13 @@ namespace vemo::effects::compressor {
 
 namespace {
 
-void displayThreshold(float v, char* text, size_t size) { std::snprintf(text, size, "%.1fdB", thresholdFor(v)); }
+void displayThreshold(float v, char* text, size_t size) {
+  std::snprintf(text, size, "%.1fdB", thresholdFor(v));
+}
 
-void displayLookahead(float v, char* text, size_t size) { std::snprintf(text, size, "%.1fms", 5.0f * v); }
+void displayLookahead(float v, char* text, size_t size) {
+  std::snprintf(text, size, "%.1fms", 5.0f * v);
+}
 
 void displayRatio(float v, char* text, size_t size) {
   if (v < 0.99f) {
@@ -29,19 +33,20 @@ void displayRelease(float v, char* text, size_t size) {
   std::snprintf(text, size, "%.2fs", 0.02f * std::pow(500.0f, v));
 }
 
-void displayKnee(float v, char* text, size_t size) { std::snprintf(text, size, "%.1fdB", kneeFor(v)); }
+void displayKnee(float v, char* text, size_t size) {
+  std::snprintf(text, size, "%.1fdB", kneeFor(v));
+}
 
-void displayLevel(float v, char* text, size_t size) { std::snprintf(text, size, "%.1fdB", 30.0f * v - 15.0f); }
+void displayLevel(float v, char* text, size_t size) {
+  std::snprintf(text, size, "%.1fdB", 30.0f * v - 15.0f);
+}
 
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"Threshold", 0.0f, displayThreshold},
-    {"Lookahead", 0.0f, displayLookahead},
-    {"Ratio", 0.0f, displayRatio},
-    {"Attack", 0.0f, displayAttack},
-    {"Release", 0.0f, displayRelease},
-    {"Knee", 0.0f, displayKnee},
+    {"Threshold", 0.0f, displayThreshold}, {"Lookahead", 0.0f, displayLookahead},
+    {"Ratio", 0.0f, displayRatio},         {"Attack", 0.0f, displayAttack},
+    {"Release", 0.0f, displayRelease},     {"Knee", 0.0f, displayKnee},
     {"Level", 0.5f, displayLevel},
 };
 

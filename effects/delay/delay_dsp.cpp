@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "effects/delay/delay_time.h"
 #include "dsp/output_stage.h"
 #include "dsp/smoothing.h"
+#include "effects/delay/delay_time.h"
 
 namespace vemo::effects {
 
@@ -110,7 +110,8 @@ void DelayDsp::beginBlock(vst::AudioEffectX& host, int32_t /*frames*/) {
 }
 
 DelayDsp::Kernel DelayDsp::startRun() {
-  if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
+  if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]]
+    applyPendingJump();
   const LiveValues& live = context_.live;
   return {line_,
           delay_,

@@ -48,9 +48,11 @@ class DelayDsp {
   // a value that is not finite becomes 0. Lane by lane.
   static StereoLanes held(StereoLanes x) {
     using dsp::LaneMask;
-    const LaneMask finite = dsp::laneMagnitude(x) <= 3.40282347e38f;  // false for infinities and NaN
+    const LaneMask finite =
+        dsp::laneMagnitude(x) <= 3.40282347e38f;  // false for infinities and NaN
 #if defined(__SSE__) || defined(__x86_64__)
-    const auto clamped = (StereoLanes)_mm_max_ps(_mm_min_ps((__m128)x, _mm_set1_ps(10.0f)), _mm_set1_ps(-10.0f));
+    const auto clamped =
+        (StereoLanes)_mm_max_ps(_mm_min_ps((__m128)x, _mm_set1_ps(10.0f)), _mm_set1_ps(-10.0f));
 #else
     const StereoLanes clamped = x < 10.0f ? (x > -10.0f ? x : allLanes(-10.0f)) : allLanes(10.0f);
 #endif

@@ -6,17 +6,17 @@
 namespace vemo::effects::delay {
 
 enum Parameter : int {
-  kTime = 0,     // free time 0.05 * 50^v seconds
-  kStep,         // synced time of 1 + trunc(15v) sixteenth notes
-  kStepSwitch,   // synced time instead of free time when not 0
+  kTime = 0,    // free time 0.05 * 50^v seconds
+  kStep,        // synced time of 1 + trunc(15v) sixteenth notes
+  kStepSwitch,  // synced time instead of free time when not 0
   kFeedback,
-  kPingPong,     // switch: the feedback crosses between the channels
-  kFilter,       // switch: band-limiting filter on the echoes
+  kPingPong,  // switch: the feedback crosses between the channels
+  kFilter,    // switch: band-limiting filter on the echoes
   kLowCut,
   kHiCut,
   kMix,
   kPan,
-  kMono,         // switch: both lines fed with the sum of the inputs
+  kMono,  // switch: both lines fed with the sum of the inputs
   kLevel,
   kParameterCount
 };

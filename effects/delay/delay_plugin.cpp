@@ -4,6 +4,7 @@
 #include "effects/frame/effect_entry.h"
 #include "platform/vst/plugin_entry.h"
 
-vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host, int32_t /*hostVersion*/) {
+vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host,
+                                            int32_t /*hostVersion*/) {
   return vemo::effects::createEffect<vemo::effects::DelayDsp>(host, vemo::effects::kDelayIdentity);
 }

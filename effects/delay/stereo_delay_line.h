@@ -30,7 +30,8 @@ class StereoDelayLine {
   // (stores into the ring cannot alias them), handed back by finish.
   class Cursor {
    public:
-    explicit Cursor(StereoDelayLine& line) : line_(line), frames_(line.frames_.data()), size_(line.size_), write_(line.write_) {}
+    explicit Cursor(StereoDelayLine& line)
+        : line_(line), frames_(line.frames_.data()), size_(line.size_), write_(line.write_) {}
     void finish() { line_.write_ = write_; }
 
     // The frame delay samples before the next write, delay = whole +

@@ -12,8 +12,8 @@ namespace {
 
 // The time information the grid reads; hosts fill what they can.
 constexpr int32_t kAllTimeInfo = vst::kVstNanosValid | vst::kVstPpqPosValid | vst::kVstTempoValid |
-                                 vst::kVstBarsValid | vst::kVstCyclePosValid | vst::kVstTimeSigValid |
-                                 vst::kVstSmpteValid | vst::kVstClockValid;
+                                 vst::kVstBarsValid | vst::kVstCyclePosValid |
+                                 vst::kVstTimeSigValid | vst::kVstSmpteValid | vst::kVstClockValid;
 
 // LFO to Q: the Q is multiplied by 4^(LFO output), i.e. the resonance control
 // value moves by log100(4) = 0.30103 per unit of LFO output before smoothing.
@@ -25,7 +25,8 @@ constexpr float kLfoQSpan = 0.30103f;
 
 }  // namespace
 
-FilterDsp::FilterDsp(const EffectContext& context) : filter_(context.sampleRate), context_(context) {
+FilterDsp::FilterDsp(const EffectContext& context)
+    : filter_(context.sampleRate), context_(context) {
   refreshTargets(true);
   smoothingStep(false);
 }
@@ -77,14 +78,16 @@ void FilterDsp::smoothingStep(bool gradual) {
   if (live[kLfoLevel] == 1.0f) gain *= 1.0f - (lfo_.output() + 1.0f) * 0.5f;
   output_.smooth(live[kMix], gain, gradual);
 
-  lfo_.advance(lfoIncrement_, lfoDepth_, static_cast<int>(4.0f * live[kLfoWave]), live[kLfoSync] == 1.0f);
+  lfo_.advance(lfoIncrement_, lfoDepth_, static_cast<int>(4.0f * live[kLfoWave]),
+               live[kLfoSync] == 1.0f);
 
   float cutoff = live[kFilterFrequency];
   if (live[kLfoFrequency] == 1.0f) cutoff *= lfoCutoffFactor(3.0f * lfo_.output());
   float q = live[kFilterQ];
   if (live[kLfoQ] == 1.0f) q += kLfoQSpan * lfo_.output();
   filter_.smoothControls(cutoff, q, gradual);
-  filter_.updateCoefficients(live[kFilterType], (2.0f * live[kEnvDepth] - 1.0f) * envelope_.level());
+  filter_.updateCoefficients(live[kFilterType],
+                             (2.0f * live[kEnvDepth] - 1.0f) * envelope_.level());
 
   envelope_.advance();
 }

@@ -35,12 +35,15 @@ class FilterDsp {
   void updateTargets() { jumpPending_.store(true, std::memory_order_release); }
   // Flags the laws for the next control step, which compares their knobs
   // (a relaxed load per step while nothing changes).
-  void parameterChanged(int /*index*/) { lawsMayHaveChanged_.store(true, std::memory_order_release); }
+  void parameterChanged(int /*index*/) {
+    lawsMayHaveChanged_.store(true, std::memory_order_release);
+  }
   void smoothingStep(bool gradual);
   void beginBlock(vst::AudioEffectX& host, int32_t frames);
 
   void beforeSample(int32_t i) {
-    if (i == grid_.nextSample()) [[unlikely]] fireTriggers(i);
+    if (i == grid_.nextSample()) [[unlikely]]
+      fireTriggers(i);
   }
   int32_t nextBeforeSample() const { return grid_.nextSample(); }
 
@@ -72,7 +75,8 @@ class FilterDsp {
 
   // A jump asked for since the last run (a program change) comes first.
   Kernel startRun() {
-    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
+    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]]
+      applyPendingJump();
     StereoTwoStageBiquad& biquads = filter_.biquads();
     return {biquads.coefficients(), biquads.histories(), output_.dry, output_.wet, output_.gain};
   }

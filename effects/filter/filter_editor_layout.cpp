@@ -33,8 +33,22 @@ const ControlPlacement kControls[] = {
     {ControlKind::Knob, kEnvAttack, {153, 46, 194, 103}, nullptr, "Attack"},
     {ControlKind::Knob, kEnvRelease, {203, 46, 244, 103}, nullptr, "Release"},
     {ControlKind::Knob, kEnvDepth, {253, 46, 294, 103}, nullptr, "Depth", 0.5f},
-    {ControlKind::SwitchMenu, kEnvStep, {158, 109, 182, 125}, "Step.png", nullptr, kNoDetent, 0, kStepEntries},
-    {ControlKind::Led, kTriggerLightTag, {193, 109, 217, 125}, "LedGreen.png", nullptr, kNoDetent, 0, {},
+    {ControlKind::SwitchMenu,
+     kEnvStep,
+     {158, 109, 182, 125},
+     "Step.png",
+     nullptr,
+     kNoDetent,
+     0,
+     kStepEntries},
+    {ControlKind::Led,
+     kTriggerLightTag,
+     {193, 109, 217, 125},
+     "LedGreen.png",
+     nullptr,
+     kNoDetent,
+     0,
+     {},
      Indicator::Custom},
     {ControlKind::Selector, kLfoWave, {313, 46, 337, 126}, "LfoWaves.png", nullptr, kNoDetent, 5},
     {ControlKind::Knob, kLfoRate, {343, 46, 384, 103}, nullptr, "Rate"},
@@ -43,14 +57,31 @@ const ControlPlacement kControls[] = {
     {ControlKind::Knob, kMix, {453, 46, 494, 103}, nullptr, "DIR/EFF", 0.5f},
     {ControlKind::Knob, kLevel, {503, 46, 544, 103}, nullptr, "Level", 0.5f},
     {ControlKind::Switch, kLfoLevel, {508, 109, 540, 125}, "Lfo.png"},
-    {ControlKind::Meter, 18, {548, 46, 558, 106}, "Vu.png", nullptr, kNoDetent, 0, {}, Indicator::PeakLeft},
-    {ControlKind::Meter, 19, {560, 46, 570, 106}, "Vu.png", nullptr, kNoDetent, 0, {}, Indicator::PeakRight},
+    {ControlKind::Meter,
+     18,
+     {548, 46, 558, 106},
+     "Vu.png",
+     nullptr,
+     kNoDetent,
+     0,
+     {},
+     Indicator::PeakLeft},
+    {ControlKind::Meter,
+     19,
+     {560, 46, 570, 106},
+     "Vu.png",
+     nullptr,
+     kNoDetent,
+     0,
+     {},
+     Indicator::PeakRight},
     {ControlKind::LogoLink, 21, {10, 7, 91, 23}, "vemoUrl.png"},
 };
 
 // The trigger light is on while the countdown the render keeps is running.
 float readTriggerLight(VemoEffect& effect, int /*tag*/) {
-  return static_cast<EffectPlugin<FilterDsp>&>(effect).dsp().triggerLightCountdown() >= 1 ? 1.0f : 0.0f;
+  return static_cast<EffectPlugin<FilterDsp>&>(effect).dsp().triggerLightCountdown() >= 1 ? 1.0f
+                                                                                          : 0.0f;
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ const std::array<float, FilterLfo::kPositions>& sineTable() {
 FilterLfo::FilterLfo() : sine_(sineTable().data()) {}
 
 float FilterLfo::increment(float rate, float sampleRate) {
-  return std::pow(500.0f, rate) * (static_cast<float>(kPositions) / sampleRate / 25.0f) * kControlInterval;
+  return std::pow(500.0f, rate) * (static_cast<float>(kPositions) / sampleRate / 25.0f) *
+         kControlInterval;
 }
 
 float FilterLfo::depth(float depthValue) {

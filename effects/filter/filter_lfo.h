@@ -43,7 +43,8 @@ class FilterLfo {
         break;
       case kSampleAndHold:
         // A new value when the next step crosses the middle of the period.
-        if (!holdSampleAndHold && p < kHalf && static_cast<int>(phase_ + increment) % kPositions >= kHalf) {
+        if (!holdSampleAndHold && p < kHalf &&
+            static_cast<int>(phase_ + increment) % kPositions >= kHalf) {
           raw_ = randomValue();
         }
         break;

@@ -14,11 +14,13 @@ void displaySwitch(float value, char* text, size_t size) {
 }
 
 void displayAttack(float value, char* text, size_t size) {
-  std::snprintf(text, size, "%ims", static_cast<int>(2.0 * std::pow(1000.0, static_cast<double>(value))));
+  std::snprintf(text, size, "%ims",
+                static_cast<int>(2.0 * std::pow(1000.0, static_cast<double>(value))));
 }
 
 void displayRelease(float value, char* text, size_t size) {
-  std::snprintf(text, size, "%ims", static_cast<int>(10.0 * std::pow(1000.0, static_cast<double>(value))));
+  std::snprintf(text, size, "%ims",
+                static_cast<int>(10.0 * std::pow(1000.0, static_cast<double>(value))));
 }
 
 void displayEnvStep(float stored, char* text, size_t size) {

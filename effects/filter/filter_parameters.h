@@ -16,14 +16,14 @@ enum Parameter : int {
   kEnvAttack,
   kEnvRelease,
   kEnvDepth,
-  kEnvStep,       // step index: 0 "1/1" .. 4 and 5 "1/16"
+  kEnvStep,  // step index: 0 "1/1" .. 4 and 5 "1/16"
   kLfoWave,
   kLfoRate,
   kLfoDepth,
   kLfoSync,
   kMix,
   kLevel,
-  kLfoLevel,      // switch: the LFO moves the output level
+  kLfoLevel,  // switch: the LFO moves the output level
   kParameterCount
 };
 

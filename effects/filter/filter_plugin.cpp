@@ -5,7 +5,8 @@
 #include "effects/frame/editor/editor_entry.h"
 #include "platform/vst/plugin_entry.h"
 
-vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host, int32_t /*hostVersion*/) {
-  return vemo::effects::createEffectWithEditor<vemo::effects::FilterDsp>(host, vemo::effects::kFilterIdentity,
-                                                                         vemo::effects::filter::kEditorLayout);
+vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host,
+                                            int32_t /*hostVersion*/) {
+  return vemo::effects::createEffectWithEditor<vemo::effects::FilterDsp>(
+      host, vemo::effects::kFilterIdentity, vemo::effects::filter::kEditorLayout);
 }

@@ -8,12 +8,17 @@ namespace {
 
 int64_t stepMask(int envStep) {
   switch (envStep) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 7;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return 7;
     case 4:
-    case 5: return 15;
-    default: return 0;
+    case 5:
+      return 15;
+    default:
+      return 0;
   }
 }
 
@@ -23,7 +28,8 @@ constexpr double kLongestSong = 9.0e15;
 
 }  // namespace
 
-void TriggerGrid::begin(const vst::VstTimeInfo* time, int32_t frames, int envStep, float effectRate) {
+void TriggerGrid::begin(const vst::VstTimeInfo* time, int32_t frames, int envStep,
+                        float effectRate) {
   nextSample_ = -1;
   frames_ = frames;
   if (time == nullptr || (time->flags & vst::kVstTransportPlaying) == 0 || frames <= 0) return;

@@ -14,8 +14,14 @@ extern const ParameterDescription kParameterTable[kParameterCount];
 // Where SweptDelayDsp finds the knobs, and the range of the base delay
 // (0.5 to 20 ms).
 struct Laws {
-  enum : int { kTime = flanger::kTime, kRate = flanger::kRate, kDepth = flanger::kDepth,
-               kFeedback = flanger::kFeedback, kMix = flanger::kMix, kLevel = flanger::kLevel };
+  enum : int {
+    kTime = flanger::kTime,
+    kRate = flanger::kRate,
+    kDepth = flanger::kDepth,
+    kFeedback = flanger::kFeedback,
+    kMix = flanger::kMix,
+    kLevel = flanger::kLevel
+  };
   static constexpr bool kFeedsBack = true;
   static constexpr double kTimeRange = 40.0;
 };

@@ -45,13 +45,13 @@ struct ChunkVersion {
 };
 
 struct EffectIdentity {
-  const char* effectName;       // getEffectName
-  const char* productString;    // getProductString; also names the user bank's registry key
+  const char* effectName;     // getEffectName
+  const char* productString;  // getProductString; also names the user bank's registry key
   int32_t uniqueId;
   int32_t numPrograms;
   const char* factoryBankName;  // the "PRESETS" resource
   const char* freshProgramName;
-  bool receivesMidi;            // program changes by MIDI
+  bool receivesMidi;  // program changes by MIDI
   std::span<const ParameterDescription> parameters;
   ChunkVersion chunkVersion{};
 };

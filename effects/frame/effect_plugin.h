@@ -26,7 +26,8 @@
 //                                         // has work, or -1 for none this block
 //   Kernel startRun();                    // the signal path for one run
 //   template <class Sink>                 // samples begin..end - 1, in order:
-//   void Kernel::render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink);
+//   void Kernel::render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink&
+//   sink);
 //
 // where render hands each sample's output to sink(i, out) (an OutputSink:
 // meters and output buffers), lane 0 left and lane 1 right. It must read the
@@ -81,7 +82,8 @@ struct OutputSink {
 template <class Dsp>
 concept RendersRuns = requires(Dsp& dsp, const Dsp& constDsp, OutputSink& sink) {
   { constDsp.nextBeforeSample() } -> std::convertible_to<int32_t>;
-  dsp.startRun().render(static_cast<const float*>(nullptr), static_cast<const float*>(nullptr), 0, 0, sink);
+  dsp.startRun().render(static_cast<const float*>(nullptr), static_cast<const float*>(nullptr), 0,
+                        0, sink);
 };
 
 template <class Dsp>
@@ -143,7 +145,8 @@ class EffectPlugin : public VemoEffect {
       // An idle queue (the ring empty, nothing waiting) has nothing to do at
       // any sample; otherwise events are moved and counted down per sample.
       const bool midiWaiting = midi && !midi_.idle();
-      if (midiWaiting) midi_.advanceSample([this](int program) { programChangeFromRender(program); });
+      if (midiWaiting)
+        midi_.advanceSample([this](int program) { programChangeFromRender(program); });
 
       const int32_t nextStep = i + kSmoothingInterval - smoothingCounter_;
       int32_t end = std::min(frames, nextStep);

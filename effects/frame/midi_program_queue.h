@@ -47,7 +47,9 @@ class MidiProgramQueue {
     pendingCount_ = kept;
   }
 
-  bool idle() const { return pendingCount_ == 0 && readIndex_ == writeIndex_.load(std::memory_order_acquire); }
+  bool idle() const {
+    return pendingCount_ == 0 && readIndex_ == writeIndex_.load(std::memory_order_acquire);
+  }
 
  private:
   struct Event {

@@ -73,7 +73,8 @@ void VemoEffect::refreshLatency() {
   }
 }
 
-intptr_t VemoEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+intptr_t VemoEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                float opt) {
   if (opcode != vst::effProcessEvents && !rendering_.load(std::memory_order_relaxed) &&
       latencyNoticePending_.exchange(false, std::memory_order_relaxed)) {
     ioChanged();
@@ -82,7 +83,8 @@ intptr_t VemoEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, v
 }
 
 size_t VemoEffect::bankChunkSize() const {
-  return versionSize() + static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
+  return versionSize() +
+         static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
 }
 
 void ProgramEditFlag::take() {
@@ -202,7 +204,8 @@ int32_t VemoEffect::applyProgramValues(const uint8_t* data, bool unversioned) {
   ByteReader reader({data, valuesSize()});
   float values[kMaxParameters] = {};
   for (int i = 0; i < parameterCount(); ++i) values[i] = reader.readF32LE();
-  if (unversioned && identity_.chunkVersion.upgrade != nullptr) identity_.chunkVersion.upgrade(values);
+  if (unversioned && identity_.chunkVersion.upgrade != nullptr)
+    identity_.chunkVersion.upgrade(values);
   for (int i = 0; i < parameterCount(); ++i) {
     // A step index travels in stored form; everything else as the host sends it.
     if (identity_.parameters[i].isStepIndex) {
@@ -228,7 +231,8 @@ int32_t VemoEffect::setChunk(void* data, int32_t byteSize, bool isPreset) {
     if (ByteReader({bytes, head}).readF32LE() != static_cast<float>(version)) return 0;
     return applyProgramValues(bytes + head, false);
   }
-  const size_t records = static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
+  const size_t records =
+      static_cast<size_t>(identity_.numPrograms) * (kProgramNameSize + valuesSize());
   bool unversioned = false;
   if (size == records) {
     unversioned = head != 0;
@@ -243,7 +247,8 @@ int32_t VemoEffect::setChunk(void* data, int32_t byteSize, bool isPreset) {
     programs_[p].name[kProgramNameSize - 1] = '\0';
     float values[kMaxParameters] = {};
     for (int i = 0; i < parameterCount(); ++i) values[i] = reader.readF32LE();
-    if (unversioned && identity_.chunkVersion.upgrade != nullptr) identity_.chunkVersion.upgrade(values);
+    if (unversioned && identity_.chunkVersion.upgrade != nullptr)
+      identity_.chunkVersion.upgrade(values);
     for (int i = 0; i < parameterCount(); ++i) {
       programs_[p].values[i] = sanitised(identity_.parameters[i], values[i]);
     }
@@ -311,7 +316,8 @@ void VemoEffect::loadFactoryBank() {
   const std::vector<uint8_t> copy(resource.begin(), resource.end());
   const auto bank = fx::parseChunkBank(copy);
   if (!bank || !isOurBank(bank->header, identity_.uniqueId)) return;
-  setChunk(const_cast<uint8_t*>(bank->chunk.data()), static_cast<int32_t>(bank->chunk.size()), false);
+  setChunk(const_cast<uint8_t*>(bank->chunk.data()), static_cast<int32_t>(bank->chunk.size()),
+           false);
 }
 
 void VemoEffect::loadUserBank(os::SettingsStore& settings) {
@@ -330,7 +336,8 @@ void VemoEffect::loadUserBank(os::SettingsStore& settings) {
     const auto bank = fx::parseChunkBank(*value);
     if (!bank || (cEffect.flags & vst::effFlagsProgramChunks) == 0) return;
     beginSetProgram();
-    setChunk(const_cast<uint8_t*>(bank->chunk.data()), static_cast<int32_t>(bank->chunk.size()), false);
+    setChunk(const_cast<uint8_t*>(bank->chunk.data()), static_cast<int32_t>(bank->chunk.size()),
+             false);
     endSetProgram();
   } else if (header->kind == fx::Kind::ParamBank) {
     const auto bank = fx::parseParamBank(*value);

@@ -133,7 +133,8 @@ class VemoEffect : public vst::AudioEffectX {
   // is deferred to the start of the next block (applyDeferredProgramChange).
   void programChangeFromRender(int32_t program);
   void applyDeferredProgramChange() {
-    if (deferredProgram_ >= 0) [[unlikely]] programChangeFromRender(std::exchange(deferredProgram_, -1));
+    if (deferredProgram_ >= 0) [[unlikely]]
+      programChangeFromRender(std::exchange(deferredProgram_, -1));
   }
 
   MidiProgramQueue midi_;

@@ -37,7 +37,9 @@ class LimiterDsp {
 
   void sampleRateChanged() { lawsMayHaveChanged_.store(true, std::memory_order_release); }
   void updateTargets() { lawsMayHaveChanged_.store(true, std::memory_order_release); }
-  void parameterChanged(int /*index*/) { lawsMayHaveChanged_.store(true, std::memory_order_release); }
+  void parameterChanged(int /*index*/) {
+    lawsMayHaveChanged_.store(true, std::memory_order_release);
+  }
   void smoothingStep(bool /*gradual*/) {}
   void beginBlock(vst::AudioEffectX& /*host*/, int32_t /*frames*/);
   void endBlock();
@@ -95,7 +97,8 @@ class LimiterDsp {
   };
 
   Kernel startRun() {
-    if (lawsMayHaveChanged_.load(std::memory_order_acquire)) [[unlikely]] refreshLaws();
+    if (lawsMayHaveChanged_.load(std::memory_order_acquire)) [[unlikely]]
+      refreshLaws();
     return {preGain_, release_, static_cast<uint32_t>(lookahead_), state_};
   }
 

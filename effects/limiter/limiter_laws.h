@@ -29,7 +29,8 @@ inline float releaseCoefficient(float v, float rate) {
 // 2.5 ms, at most the ring's longest.
 inline int32_t lookaheadSamples(float rate) {
   const float samples = rate * 0.5f * 0.005f;
-  return samples < static_cast<float>(kMaxLookahead) ? static_cast<int32_t>(samples) : kMaxLookahead;
+  return samples < static_cast<float>(kMaxLookahead) ? static_cast<int32_t>(samples)
+                                                     : kMaxLookahead;
 }
 
 }  // namespace vemo::effects::limiter

@@ -9,7 +9,9 @@ namespace vemo::effects::limiter {
 namespace {
 
 // The host shows the values in force, as the knobs do.
-void displayThreshold(float v, char* text, size_t size) { std::snprintf(text, size, "%.1fdB", thresholdDb(v)); }
+void displayThreshold(float v, char* text, size_t size) {
+  std::snprintf(text, size, "%.1fdB", thresholdDb(v));
+}
 
 void displayRelease(float v, char* text, size_t size) {
   std::snprintf(text, size, "%.1fms", releaseMilliseconds(v));
@@ -22,12 +24,9 @@ void displayNothing(float /*v*/, char* text, size_t size) {
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"Threshold", 1.0f, displayThreshold},
-    {"", 1.0f, displayNothing, false, {}, true},
-    {"", 0.5f, displayNothing, false, {}, true},
-    {"Release", 1.0f, displayRelease},
-    {"", 0.5f, displayNothing, false, {}, true},
-    {"", 0.0f, displayNothing, false, {}, true},
+    {"Threshold", 1.0f, displayThreshold},       {"", 1.0f, displayNothing, false, {}, true},
+    {"", 0.5f, displayNothing, false, {}, true}, {"Release", 1.0f, displayRelease},
+    {"", 0.5f, displayNothing, false, {}, true}, {"", 0.0f, displayNothing, false, {}, true},
 };
 
 }  // namespace vemo::effects::limiter

@@ -26,15 +26,15 @@ class DriveShaper {
     inverseNorm_ = allLanes(1.0f / std::sqrt(drive));
   }
 
-  // Lane by lane (both channels, or four samples of one). The square root is taken in every lane and kept
-  // where the magnitude is beyond the knee: a select, not a branch that
-  // audio would mispredict. (Square roots are correctly rounded, so the lane
-  // values equal std::sqrt's.)
+  // Lane by lane (both channels, or four samples of one). The square root is taken in every lane
+  // and kept where the magnitude is beyond the knee: a select, not a branch that audio would
+  // mispredict. (Square roots are correctly rounded, so the lane values equal std::sqrt's.)
   StereoLanes shape(StereoLanes input) const {
     const StereoLanes x = drive_ * input;
     const StereoLanes magnitude = (StereoLanes)((LaneMask)x & 0x7fffffff);
     const StereoLanes bent = magnitude > 1.0f ? squareRoot(magnitude) : magnitude;
-    const StereoLanes signedBent = (StereoLanes)(((LaneMask)x & kSign) | (LaneMask)bent);  // copysign
+    const StereoLanes signedBent =
+        (StereoLanes)(((LaneMask)x & kSign) | (LaneMask)bent);  // copysign
     return signedBent * inverseNorm_;
   }
 

@@ -6,7 +6,8 @@ namespace vemo::effects {
 
 using namespace overdrive;
 
-OverdriveDsp::OverdriveDsp(const EffectContext& context) : filter_(context.sampleRate), context_(context) {
+OverdriveDsp::OverdriveDsp(const EffectContext& context)
+    : filter_(context.sampleRate), context_(context) {
   shaperDrive_ = context_.live[kOverDrive];
   shaper_.setDrive(shaperDrive_);
   lawLevel_ = context_.live[kLevel];

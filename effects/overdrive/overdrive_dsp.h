@@ -79,13 +79,16 @@ class OverdriveDsp {
   // thread (a MIDI program change) comes at a run's first sample. Its laws
   // are recomputed only when the knob moved, which gives the same values.
   Kernel startRun() {
-    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
-    if (const float drive = context_.live[overdrive::kOverDrive]; drive != shaperDrive_) [[unlikely]] {
+    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]]
+      applyPendingJump();
+    if (const float drive = context_.live[overdrive::kOverDrive]; drive != shaperDrive_)
+        [[unlikely]] {
       shaperDrive_ = drive;
       shaper_.setDrive(drive);
     }
     StereoTwoStageBiquad& biquads = filter_.biquads();
-    return {shaper_, biquads.coefficients(), biquads.histories(), output_.dry, output_.wet, output_.gain};
+    return {shaper_,     biquads.coefficients(), biquads.histories(), output_.dry, output_.wet,
+            output_.gain};
   }
 
   const ResonantFilter& resonantFilter() const { return filter_; }

@@ -5,7 +5,8 @@
 #include "effects/overdrive/overdrive_identity.h"
 #include "platform/vst/plugin_entry.h"
 
-vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host, int32_t /*hostVersion*/) {
+vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host,
+                                            int32_t /*hostVersion*/) {
   return vemo::effects::createEffectWithEditor<vemo::effects::OverdriveDsp>(
       host, vemo::effects::kOverdriveIdentity, vemo::effects::overdrive::kEditorLayout);
 }

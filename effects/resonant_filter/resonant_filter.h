@@ -45,7 +45,8 @@ class ResonantFilter {
   // typeValue is the FilterType knob value.
   void updateCoefficients(float typeValue, float cutoffOffset = 0.0f) {
     const int typeCode = static_cast<int>(2.0f * typeValue);  // truncates
-    const int x = tableIndex((cutoffOffset + smoothedCutoff_) * kSemitonesPerUnit * stepsPerSemitone_);
+    const int x =
+        tableIndex((cutoffOffset + smoothedCutoff_) * kSemitonesPerUnit * stepsPerSemitone_);
     const int q = qIndex(smoothedQ_);
     // The coefficients follow from the type and the two table steps alone
     // (and the tables): while those stay, so do they, and the filter's
@@ -59,7 +60,9 @@ class ResonantFilter {
     biquads_.setCoefficients(coefficients_);
   }
 
-  void process(float inL, float inR, float& outL, float& outR) { biquads_.process(inL, inR, outL, outR); }
+  void process(float inL, float inR, float& outL, float& outR) {
+    biquads_.process(inL, inR, outL, outR);
+  }
 
   // The biquad pair with its coefficients and histories: a render copies it
   // out for a run of samples and puts the histories back.
@@ -72,7 +75,9 @@ class ResonantFilter {
   static int cutoffIndex(float cutoffValue) {
     return tableIndex(cutoffValue * kSemitonesPerUnit * FilterTables::stepsPerSemitone());
   }
-  static int qIndex(float qValue) { return tableIndex(qValue * static_cast<float>(kFilterTableSize)); }
+  static int qIndex(float qValue) {
+    return tableIndex(qValue * static_cast<float>(kFilterTableSize));
+  }
 
  private:
   static constexpr float kControlSmoothing = 0.05f;

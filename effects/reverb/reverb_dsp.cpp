@@ -37,14 +37,16 @@ void ReverbDsp::refreshTargets(bool force) {
   const float rate = context_.sampleRate;
   const bool rateChanged = force || rate != lawRate_;
   lawRate_ = rate;
-  preDelayTarget_ = std::min(rate * 0.15f * live[kPreDelay], static_cast<float>(preDelayLine_.longestDelay()));
+  preDelayTarget_ =
+      std::min(rate * 0.15f * live[kPreDelay], static_cast<float>(preDelayLine_.longestDelay()));
   feedbackTarget_ = 0.68f + 0.3f * live[kSize];
   dampingTarget_ = live[kDamp];
   earlyTarget_ = 0.4f * live[kEarlyRef];
   if (const float lowCut = live[kLowCut]; rateChanged || lowCut != lawLowCut_) {
     lawLowCut_ = lowCut;
     const double corner = 10.0 * std::pow(2000.0, static_cast<double>(lowCut));
-    const auto pole = static_cast<float>(std::exp(-2.0 * std::numbers::pi * corner / static_cast<double>(rate)));
+    const auto pole =
+        static_cast<float>(std::exp(-2.0 * std::numbers::pi * corner / static_cast<double>(rate)));
     poleTarget_ = pole;
     complementTarget_ = 1.0f - pole;
   }

@@ -94,7 +94,8 @@ class ReverbDsp {
         for (int32_t k = 0; k < count; ++k) {
           const StereoLanes sum = {s[0][k], s[1][k], 0.0f, 0.0f};
           const StereoLanes diffused = {v[0][k], v[1][k], 0.0f, 0.0f};
-          sink(from + k, gainLanes * (wetLanes * (0.05f * diffused - earlyLanes * sum) + dryLanes * x[k]));
+          sink(from + k,
+               gainLanes * (wetLanes * (0.05f * diffused - earlyLanes * sum) + dryLanes * x[k]));
         }
       }
       // A low-cut state that is not finite (only a non-finite input makes
@@ -106,10 +107,22 @@ class ReverbDsp {
   // A jump asked for since the last run comes first; Mono is read at the
   // start of every run (a MIDI program change comes at a run's first sample).
   Kernel startRun() {
-    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]] applyPendingJump();
-    return {preDelayLine_, tank_, lowPass_, static_cast<int32_t>(preDelaySamples_),
-            context_.live[reverb::kMono] != 0.0f, pole_, complement_, feedback_, d1_, d2_, early_, output_.wet,
-            output_.dry, output_.gain};
+    if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]]
+      applyPendingJump();
+    return {preDelayLine_,
+            tank_,
+            lowPass_,
+            static_cast<int32_t>(preDelaySamples_),
+            context_.live[reverb::kMono] != 0.0f,
+            pole_,
+            complement_,
+            feedback_,
+            d1_,
+            d2_,
+            early_,
+            output_.wet,
+            output_.dry,
+            output_.gain};
   }
 
   // Read-only views for tests and the editor.

@@ -18,7 +18,8 @@ void displaySize(float value, char* text, size_t size) {
 }
 
 void displayLowCut(float value, char* text, size_t size) {
-  std::snprintf(text, size, "%iHz", static_cast<int>(10.0 * std::pow(2000.0, static_cast<double>(value))));
+  std::snprintf(text, size, "%iHz",
+                static_cast<int>(10.0 * std::pow(2000.0, static_cast<double>(value))));
 }
 
 void displaySwitch(float value, char* text, size_t size) {
@@ -28,14 +29,10 @@ void displaySwitch(float value, char* text, size_t size) {
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"PreDelay", 0.0f, displayPreDelay},
-    {"Size", 0.0f, displaySize},
-    {"Damp", 0.0f, displayPlainValue},
-    {"LowCut", 0.0f, displayLowCut},
-    {"EarlyRef", 0.0f, displayPlainValue},
-    {"Mix", 0.5f, displayCentred},
-    {"Level", 0.5f, displayLevel},
-    {"Mono", 0.0f, displaySwitch},
+    {"PreDelay", 0.0f, displayPreDelay},   {"Size", 0.0f, displaySize},
+    {"Damp", 0.0f, displayPlainValue},     {"LowCut", 0.0f, displayLowCut},
+    {"EarlyRef", 0.0f, displayPlainValue}, {"Mix", 0.5f, displayCentred},
+    {"Level", 0.5f, displayLevel},         {"Mono", 0.0f, displaySwitch},
 };
 
 }  // namespace vemo::effects::reverb

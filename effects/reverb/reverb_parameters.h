@@ -13,7 +13,7 @@ enum Parameter : int {
   kEarlyRef,      // early-reflection amount 0..0.4
   kMix,
   kLevel,
-  kMono,          // inputs summed when not 0
+  kMono,  // inputs summed when not 0
   kParameterCount
 };
 

@@ -4,6 +4,8 @@
 #include "effects/reverb/reverb_identity.h"
 #include "platform/vst/plugin_entry.h"
 
-vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host, int32_t /*hostVersion*/) {
-  return vemo::effects::createEffect<vemo::effects::ReverbDsp>(host, vemo::effects::kReverbIdentity);
+vst::AudioEffect* vst::createEffectInstance(vst::audioMasterCallback host,
+                                            int32_t /*hostVersion*/) {
+  return vemo::effects::createEffect<vemo::effects::ReverbDsp>(host,
+                                                               vemo::effects::kReverbIdentity);
 }

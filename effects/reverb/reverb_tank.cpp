@@ -41,7 +41,9 @@ void ReverbTank::setSampleRate(double rate) {
   if (same) return;
 
   // A ring holds its line and the four samples written ahead of a read.
-  const auto ringSize = [](int32_t longest) { return std::bit_ceil(static_cast<uint32_t>(longest) + 4); };
+  const auto ringSize = [](int32_t longest) {
+    return std::bit_ceil(static_cast<uint32_t>(longest) + 4);
+  };
   const uint32_t combRing = ringSize(longestComb);
   const uint32_t allPassRing = ringSize(longestAllPass);
   std::vector<float> storage(kChannelCount * (kCombCount * (combRing + kRingTail) +
@@ -65,8 +67,8 @@ void ReverbTank::setSampleRate(double rate) {
   storage_.swap(storage);
 }
 
-void ReverbTank::runCombs(int channel, const float* input, float* sum, int32_t count, float feedback, float d1,
-                          float d2) {
+void ReverbTank::runCombs(int channel, const float* input, float* sum, int32_t count,
+                          float feedback, float d1, float d2) {
   const Line* const lines = combs_[channel];
   float* const states = combStates_[channel];
   const uint32_t mask = combMask_;

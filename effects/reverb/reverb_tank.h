@@ -40,14 +40,17 @@ class ReverbTank {
 
   // One channel's combs over count samples (at most kLongestStretch) from
   // the current time: sum[k] = 0.00001 + y1 + ... + y8, in comb order.
-  void runCombs(int channel, const float* input, float* sum, int32_t count, float feedback, float d1, float d2);
+  void runCombs(int channel, const float* input, float* sum, int32_t count, float feedback,
+                float d1, float d2);
   // One channel's all-passes over count samples from the current time, in place.
   void runAllPasses(int channel, float* v, int32_t count);
   // Moves the time on once both channels ran count samples.
   void advance(int32_t count) { time_ += static_cast<uint32_t>(count); }
 
   int32_t combLength(int channel, int comb) const { return combs_[channel][comb].length; }
-  int32_t allPassLength(int channel, int allPass) const { return allPasses_[channel][allPass].length; }
+  int32_t allPassLength(int channel, int allPass) const {
+    return allPasses_[channel][allPass].length;
+  }
   float combState(int channel, int comb) const { return combStates_[channel][comb]; }
   // Everything the lines hold (for tests).
   std::span<const float> storage() const { return storage_; }

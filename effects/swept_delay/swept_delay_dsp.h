@@ -40,8 +40,10 @@ namespace vemo::effects {
 // reached the line) reads as 0, so it cannot stay in a feedback loop.
 inline StereoLanes bounded(StereoLanes y, StereoLanes limit) {
 #if defined(__SSE__)
-  const __m128 number = _mm_and_ps(static_cast<__m128>(y), _mm_cmpord_ps(static_cast<__m128>(y), static_cast<__m128>(y)));
-  return static_cast<StereoLanes>(_mm_min_ps(_mm_max_ps(number, static_cast<__m128>(-limit)), static_cast<__m128>(limit)));
+  const __m128 number = _mm_and_ps(static_cast<__m128>(y),
+                                   _mm_cmpord_ps(static_cast<__m128>(y), static_cast<__m128>(y)));
+  return static_cast<StereoLanes>(
+      _mm_min_ps(_mm_max_ps(number, static_cast<__m128>(-limit)), static_cast<__m128>(limit)));
 #else
   y = y == y ? y : StereoLanes{};
   y = y < limit ? y : limit;
@@ -52,7 +54,7 @@ inline StereoLanes bounded(StereoLanes y, StereoLanes limit) {
 template <class Laws>
 class SweptDelayDsp {
  public:
-  static constexpr double kShortestBaseSeconds = 0.0005;              // Time 0
+  static constexpr double kShortestBaseSeconds = 0.0005;                    // Time 0
   static constexpr double kLongestBaseSeconds = 0.0005 * Laws::kTimeRange;  // Time 1
   // Depth 1 doubles the base delay at the top of the sweep.
   static constexpr double kLongestSweptSeconds = 2.0 * kLongestBaseSeconds;
@@ -69,7 +71,8 @@ class SweptDelayDsp {
 
   // The base delay in samples for a Time value at a rate.
   static double baseDelayFor(float time, double sampleRate) {
-    return kShortestBaseSeconds * std::pow(Laws::kTimeRange, static_cast<double>(time)) * sampleRate;
+    return kShortestBaseSeconds * std::pow(Laws::kTimeRange, static_cast<double>(time)) *
+           sampleRate;
   }
   // The oscillator's frequency for a Rate value: 0.05 * 200^Rate Hz.
   static double sweepHzFor(float rate) { return 0.05 * std::pow(200.0, static_cast<double>(rate)); }
@@ -101,7 +104,8 @@ class SweptDelayDsp {
     }
     // The base delay is kept in double: at 192 kHz it reaches 57600
     // samples, where a float steps by 1/256 of a sample.
-    baseDelay_ = gradual ? baseDelay_ + dsp::kControlSmoothing * (baseDelayTarget_ - baseDelay_) : baseDelayTarget_;
+    baseDelay_ = gradual ? baseDelay_ + dsp::kControlSmoothing * (baseDelayTarget_ - baseDelay_)
+                         : baseDelayTarget_;
     dsp::smoothOrJump(depth_, live[Laws::kDepth], gradual);
     if constexpr (Laws::kFeedsBack) dsp::smoothOrJump(feedback_, live[Laws::kFeedback], gradual);
     output_.smooth(live[Laws::kMix], gainTarget_, gradual);
@@ -148,7 +152,8 @@ class SweptDelayDsp {
       for (int32_t i = begin; i < end; ++i) {
         const StereoLanes x = StereoLanes{inL[i], inR[i], 0.0f, 0.0f} + offset;
         sweepFactors *= step;
-        if (sweep.advance()) [[unlikely]] step = sweep.increment() > 0.0 ? rising : falling;
+        if (sweep.advance()) [[unlikely]]
+          step = sweep.increment() > 0.0 ? rising : falling;
         const StereoLanes y = bounded(rings.read(base * sweepFactors), limit);
         if constexpr (Laws::kFeedsBack) {
           rings.write(x + feedbackGain * y);
@@ -181,8 +186,8 @@ class SweptDelayDsp {
                          restartPending_.exchange(false, std::memory_order_acquire);
     if (jump) smoothingStep(false);
     if (jump || restart) {
-      oscillator_.restartUpward(
-          TriangleOscillator::incrementFor(sweepHzFor(context_.live[Laws::kRate]), context_.sampleRate));
+      oscillator_.restartUpward(TriangleOscillator::incrementFor(
+          sweepHzFor(context_.live[Laws::kRate]), context_.sampleRate));
     }
   }
 

@@ -29,7 +29,8 @@ std::shared_ptr<const Bitmap> Bitmap::fromPng(std::span<const uint8_t> bytes) {
   uint8_t* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < png.height; ++y) {
-    std::memcpy(data + static_cast<size_t>(y) * stride, &png.pixels[static_cast<size_t>(y) * png.width],
+    std::memcpy(data + static_cast<size_t>(y) * stride,
+                &png.pixels[static_cast<size_t>(y) * png.width],
                 static_cast<size_t>(png.width) * 4);
   }
   cairo_surface_mark_dirty(surface);

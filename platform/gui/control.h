@@ -19,7 +19,8 @@ class ControlListener {
 
 class Control : public View {
  public:
-  Control(const Rect& rect, int tag, ControlListener* listener) : View(rect), tag_(tag), listener_(listener) {}
+  Control(const Rect& rect, int tag, ControlListener* listener)
+      : View(rect), tag_(tag), listener_(listener) {}
 
   int tag() const { return tag_; }
   float value() const { return value_; }

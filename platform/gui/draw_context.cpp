@@ -10,9 +10,7 @@ namespace vemo::gui {
 
 DrawContext::DrawContext(Image& target) : cr_(cairo_create(target.surface())) {}
 
-DrawContext::~DrawContext() {
-  cairo_destroy(cr_);
-}
+DrawContext::~DrawContext() { cairo_destroy(cr_); }
 
 void DrawContext::pushClip(const Rect& rect) {
   cairo_save(cr_);
@@ -53,7 +51,8 @@ void DrawContext::strokeRect(const Rect& rect, Colour colour, double width) {
   setColour(colour);
   cairo_set_line_width(cr_, width);
   const double inset = width / 2;
-  cairo_rectangle(cr_, rect.left + inset, rect.top + inset, rect.width() - width, rect.height() - width);
+  cairo_rectangle(cr_, rect.left + inset, rect.top + inset, rect.width() - width,
+                  rect.height() - width);
   cairo_stroke(cr_);
 }
 

@@ -15,7 +15,9 @@ namespace {
 bool isAcceptedFamily(const std::string& requested, const std::string& found) {
   if (requested == found) return true;
   static const std::pair<const char*, const char*> kTwins[] = {
-      {"Arial", "Liberation Sans"}, {"Helvetica", "Liberation Sans"}, {"Courier New", "Liberation Mono"},
+      {"Arial", "Liberation Sans"},
+      {"Helvetica", "Liberation Sans"},
+      {"Courier New", "Liberation Mono"},
       {"Times New Roman", "Liberation Serif"}};
   for (const auto& [name, twin] : kTwins) {
     if (requested == name && found == twin) return true;
@@ -57,8 +59,9 @@ Entry& lookUp(const char* family, bool bold) {
     FcPatternDestroy(matched);  // the face holds its own reference
   }
   if (entry.face == nullptr || cairo_font_face_status(entry.face) != CAIRO_STATUS_SUCCESS) {
-    entry.face = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    entry.face =
+        cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     entry.match.accepted = false;
   }
   return entry;

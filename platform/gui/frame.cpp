@@ -37,8 +37,9 @@ void Frame::invalidate(const Rect& rect) {
   for (bool merged = true; merged;) {
     merged = false;
     for (size_t i = 0; i < dirty_.size(); ++i) {
-      if (dirty_[i].intersects(r) || dirty_[i].unite(r).width() * dirty_[i].unite(r).height() <=
-                                         dirty_[i].width() * dirty_[i].height() + r.width() * r.height()) {
+      if (dirty_[i].intersects(r) ||
+          dirty_[i].unite(r).width() * dirty_[i].unite(r).height() <=
+              dirty_[i].width() * dirty_[i].height() + r.width() * r.height()) {
         r = r.unite(dirty_[i]);
         dirty_.erase(dirty_.begin() + static_cast<long>(i));
         merged = true;

@@ -26,17 +26,20 @@ struct Rect {
   Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
   Rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
   bool intersects(const Rect& o) const {
-    return !empty() && !o.empty() && o.left < right && left < o.right && o.top < bottom && top < o.bottom;
+    return !empty() && !o.empty() && o.left < right && left < o.right && o.top < bottom &&
+           top < o.bottom;
   }
   Rect intersect(const Rect& o) const {
-    Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+    Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+           std::min(bottom, o.bottom)};
     return r.empty() ? Rect{} : r;
   }
   // The smallest rectangle holding both; an empty one adds nothing.
   Rect unite(const Rect& o) const {
     if (empty()) return o;
     if (o.empty()) return *this;
-    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom)};
   }
   friend bool operator==(const Rect&, const Rect&) = default;
 };

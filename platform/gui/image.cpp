@@ -10,12 +10,14 @@
 namespace vemo::gui {
 
 Image::Image(int width, int height)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height))),
+    : surface_(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height))),
       width_(std::max(1, width)),
       height_(std::max(1, height)) {}
 
 Image::Image(uint8_t* pixels, int width, int height, int stride)
-    : surface_(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride)),
+    : surface_(
+          cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride)),
       width_(width),
       height_(height) {}
 
@@ -36,7 +38,8 @@ Colour Image::pixel(int x, int y) const {
   auto straight = [a](uint32_t c) {
     return static_cast<uint8_t>(a == 0 ? 0u : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
   };
-  return {straight((v >> 16) & 0xFF), straight((v >> 8) & 0xFF), straight(v & 0xFF), static_cast<uint8_t>(a)};
+  return {straight((v >> 16) & 0xFF), straight((v >> 8) & 0xFF), straight(v & 0xFF),
+          static_cast<uint8_t>(a)};
 }
 
 bool Image::writePng(const char* path) const {

@@ -13,7 +13,7 @@ struct Menu;
 
 struct MenuEntry {
   std::string text;
-  int id = -1;            // answered when chosen; entries with a submenu are not chosen
+  int id = -1;  // answered when chosen; entries with a submenu are not chosen
   bool checked = false;
   bool enabled = true;
   bool separator = false;

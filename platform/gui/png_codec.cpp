@@ -12,7 +12,8 @@ bool decodePng(std::span<const uint8_t> bytes, DecodedPng& out) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide || image.height > kMaxPngSide) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide ||
+      image.height > kMaxPngSide) {
     png_image_free(&image);
     return false;
   }
@@ -34,7 +35,8 @@ bool decodePng(std::span<const uint8_t> bytes, DecodedPng& out) {
   return true;
 }
 
-bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::vector<uint8_t>& out) {
+bool encodePng(const uint8_t* pixels, int width, int height, int stride,
+               std::vector<uint8_t>& out) {
   if (width <= 0 || height <= 0) return false;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y) {
@@ -42,7 +44,9 @@ bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::ve
     for (int x = 0; x < width; ++x) {
       const uint32_t v = row[x];
       const uint32_t a = v >> 24;
-      auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      auto straight = [a](uint32_t c) {
+        return a == 0 ? 0u : std::min<uint32_t>(255, (c * 255 + a / 2) / a);
+      };
       uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
       p[0] = static_cast<uint8_t>(straight((v >> 16) & 0xFF));
       p[1] = static_cast<uint8_t>(straight((v >> 8) & 0xFF));
@@ -59,7 +63,8 @@ bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::ve
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return false;
   out.resize(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return false;
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
+    return false;
   out.resize(size);
   return true;
 }

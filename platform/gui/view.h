@@ -17,10 +17,10 @@ enum MouseButton : int { kNoButton = 0, kLeftButton = 1, kMiddleButton = 2, kRig
 enum Modifier : uint32_t { kShift = 1, kControl = 2, kAlt = 4 };
 
 struct MouseEvent {
-  Point where;           // frame coordinates
+  Point where;             // frame coordinates
   int button = kNoButton;  // the button pressed or released; for moves, the first held
   uint32_t modifiers = 0;
-  bool leftHeld = false;   // the left button is down (moves)
+  bool leftHeld = false;  // the left button is down (moves)
 };
 
 enum class Cursor { Default, VerticalResize, Hand };

@@ -107,8 +107,8 @@ AudioDeviceLists listAudioDevices(const std::string& alsaProcFolder) {
         const std::string_view fileName = entry->d_name;
         int device = 0;
         if (!fileName.starts_with("midi") || !parseNumber(fileName.substr(4), device)) continue;
-        std::string name =
-            parseAlsaMidiInputName(readSmallTextFile(cardFolder + "/" + std::string(fileName)), card, device);
+        std::string name = parseAlsaMidiInputName(
+            readSmallTextFile(cardFolder + "/" + std::string(fileName)), card, device);
         if (!name.empty()) found.push_back({card, device, std::move(name)});
       }
       ::closedir(cardDir);

@@ -3,10 +3,10 @@
 // descriptor, and read for exactly the size the descriptor reports. A file
 // whose reported size is not what it holds (the kernel's pseudo-files report
 // 0 and produce data without end) is never read past that size.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/os/file_reader.h"
 
@@ -18,7 +18,8 @@ FileIdentity identityOf(const struct stat& info) {
   identity.device = static_cast<uint64_t>(info.st_dev);
   identity.inode = static_cast<uint64_t>(info.st_ino);
   identity.size = static_cast<uint64_t>(info.st_size);
-  identity.changedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  identity.changedNs =
+      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return identity;
 }
 

@@ -13,7 +13,6 @@
 
 namespace vst {
 
-
 class AudioEffect {
  public:
   AudioEffect(audioMasterCallback host, int32_t numPrograms, int32_t numParams);

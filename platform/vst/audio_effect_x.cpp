@@ -22,8 +22,7 @@ intptr_t answerPin(void* ptr, Fill fill) {
 
 }  // namespace
 
-AudioEffectX::AudioEffectX(audioMasterCallback hostCallback, int32_t numPrograms,
-                           int32_t numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback hostCallback, int32_t numPrograms, int32_t numParams)
     : AudioEffect(hostCallback, numPrograms, numParams) {}
 
 void AudioEffectX::resume() {
@@ -54,8 +53,9 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case effGetPlugCategory:
       return getPlugCategory();
     case effOfflineNotify:
-      return offlineNotify(static_cast<VstAudioFile*>(ptr), static_cast<int32_t>(value),
-                           index != 0) ? 1 : 0;
+      return offlineNotify(static_cast<VstAudioFile*>(ptr), static_cast<int32_t>(value), index != 0)
+                 ? 1
+                 : 0;
     case effOfflinePrepare:
       return offlinePrepare(static_cast<VstOfflineTask*>(ptr), static_cast<int32_t>(value)) ? 1 : 0;
     case effOfflineRun:
@@ -64,10 +64,14 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       return processVariableIo(static_cast<VstVariableIo*>(ptr)) ? 1 : 0;
     case effSetSpeakerArrangement:
       return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement*>(value),
-                                   static_cast<VstSpeakerArrangement*>(ptr)) ? 1 : 0;
+                                   static_cast<VstSpeakerArrangement*>(ptr))
+                 ? 1
+                 : 0;
     case effGetSpeakerArrangement:
       return getSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
-                                   static_cast<VstSpeakerArrangement**>(ptr)) ? 1 : 0;
+                                   static_cast<VstSpeakerArrangement**>(ptr))
+                 ? 1
+                 : 0;
     case effSetBypass:
       return setBypass(value != 0) ? 1 : 0;
     case effGetEffectName:

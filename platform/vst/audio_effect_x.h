@@ -43,10 +43,12 @@ class AudioEffectX : public AudioEffect {
   // Pins and speakers.
   virtual bool getInputProperties(int32_t /*index*/, VstPinProperties* /*p*/) { return false; }
   virtual bool getOutputProperties(int32_t /*index*/, VstPinProperties* /*p*/) { return false; }
-  virtual bool setSpeakerArrangement(VstSpeakerArrangement* /*in*/, VstSpeakerArrangement* /*out*/) {
+  virtual bool setSpeakerArrangement(VstSpeakerArrangement* /*in*/,
+                                     VstSpeakerArrangement* /*out*/) {
     return false;
   }
-  virtual bool getSpeakerArrangement(VstSpeakerArrangement** /*in*/, VstSpeakerArrangement** /*out*/) {
+  virtual bool getSpeakerArrangement(VstSpeakerArrangement** /*in*/,
+                                     VstSpeakerArrangement** /*out*/) {
     return false;
   }
   virtual bool setBypass(bool /*onOff*/) { return false; }
@@ -73,7 +75,8 @@ class AudioEffectX : public AudioEffect {
   virtual int32_t getVendorVersion() { return 0; }
   virtual int32_t getPlugCategory() { return kPlugCategUnknown; }
   virtual int32_t getVstVersion() { return kVstVersion; }
-  virtual intptr_t vendorSpecific(int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {
+  virtual intptr_t vendorSpecific(int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
+                                  float /*opt*/) {
     return 0;
   }
   // 1 yes, -1 no, 0 don't know.
@@ -89,7 +92,9 @@ class AudioEffectX : public AudioEffect {
   }
   virtual bool setEditKnobMode(int32_t /*mode*/) { return false; }
   virtual int32_t getMidiProgramName(int32_t /*channel*/, MidiProgramName* /*name*/) { return 0; }
-  virtual int32_t getCurrentMidiProgram(int32_t /*channel*/, MidiProgramName* /*name*/) { return -1; }
+  virtual int32_t getCurrentMidiProgram(int32_t /*channel*/, MidiProgramName* /*name*/) {
+    return -1;
+  }
   virtual int32_t getMidiProgramCategory(int32_t /*channel*/, MidiProgramCategory* /*c*/) {
     return 0;
   }

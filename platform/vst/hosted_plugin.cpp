@@ -157,8 +157,12 @@ std::string HostedPlugin::productString() const { return text(effGetProductStrin
 int32_t HostedPlugin::vendorVersion() const {
   return static_cast<int32_t>(dispatch(effGetVendorVersion));
 }
-int32_t HostedPlugin::vstVersion() const { return static_cast<int32_t>(dispatch(effGetVstVersion)); }
-int32_t HostedPlugin::category() const { return static_cast<int32_t>(dispatch(effGetPlugCategory)); }
+int32_t HostedPlugin::vstVersion() const {
+  return static_cast<int32_t>(dispatch(effGetVstVersion));
+}
+int32_t HostedPlugin::category() const {
+  return static_cast<int32_t>(dispatch(effGetPlugCategory));
+}
 
 int32_t HostedPlugin::canDo(const char* what) const {
   return static_cast<int32_t>(dispatch(effCanDo, 0, 0, const_cast<char*>(what)));
@@ -190,7 +194,9 @@ void HostedPlugin::setParameter(int32_t index, float value) const {
   if (effect_->setParameter != nullptr) effect_->setParameter(effect_, index, value);
 }
 
-std::string HostedPlugin::parameterName(int32_t index) const { return text(effGetParamName, index); }
+std::string HostedPlugin::parameterName(int32_t index) const {
+  return text(effGetParamName, index);
+}
 std::string HostedPlugin::parameterLabel(int32_t index) const {
   return text(effGetParamLabel, index);
 }
@@ -240,7 +246,8 @@ int32_t HostedPlugin::processEvents(VstEvents* events) const {
 }
 
 void HostedPlugin::processReplacing(float** inputs, float** outputs, int32_t frames) const {
-  if (effect_->processReplacing != nullptr) effect_->processReplacing(effect_, inputs, outputs, frames);
+  if (effect_->processReplacing != nullptr)
+    effect_->processReplacing(effect_, inputs, outputs, frames);
 }
 
 }  // namespace vst

@@ -27,11 +27,11 @@ class HostContext {
 
 enum class LoadStatus {
   Loaded,
-  FileMissing,    // nothing at the path
-  NotALibrary,    // the loader refused the file
-  NoEntryPoint,   // neither "VSTPluginMain" nor "main"
-  EntryRefused,   // the entry returned no effect
-  BadMagic,       // the returned record is not an AEffect
+  FileMissing,   // nothing at the path
+  NotALibrary,   // the loader refused the file
+  NoEntryPoint,  // neither "VSTPluginMain" nor "main"
+  EntryRefused,  // the entry returned no effect
+  BadMagic,      // the returned record is not an AEffect
 };
 
 class HostedPlugin;

@@ -7,7 +7,8 @@ extern "C" {
 __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::audioMasterCallback host) {
   if (host == nullptr) return nullptr;
   try {
-    const auto version = static_cast<int32_t>(host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f));
+    const auto version =
+        static_cast<int32_t>(host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f));
     if (version == 0) return nullptr;  // a host that does not speak the interface
     vst::AudioEffect* effect = vst::createEffectInstance(host, version);
     return effect != nullptr ? effect->getAeffect() : nullptr;

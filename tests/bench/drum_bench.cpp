@@ -43,7 +43,8 @@ intptr_t benchHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, floa
 
 class MemoryFiles : public vemo::os::FileReader {
  public:
-  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t) const override {
+  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
+                                                    size_t) const override {
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     return found->second;
@@ -84,7 +85,8 @@ std::vector<uint8_t> drumSound(int track) {
     const double noise = static_cast<int32_t>(seed) / 2147483648.0;
     const double envelope = std::exp(-i / (1500.0 + 300.0 * track));
     const double tone = std::sin(2.0 * 3.14159265 * (60.0 + 40.0 * track) * i / 44100.0);
-    put16(static_cast<uint16_t>(static_cast<int16_t>(20000.0 * envelope * (0.5 * noise + 0.5 * tone))));
+    put16(static_cast<uint16_t>(
+        static_cast<int16_t>(20000.0 * envelope * (0.5 * noise + 0.5 * tone))));
   }
   return bytes;
 }
@@ -96,7 +98,8 @@ struct Kit {
   size_t constructionHeap = 0;
 
   Kit() {
-    for (int t = 0; t < kTracks; ++t) files.files["/kit/" + std::to_string(t) + ".wav"] = drumSound(t);
+    for (int t = 0; t < kTracks; ++t)
+      files.files["/kit/" + std::to_string(t) + ".wav"] = drumSound(t);
     hostTime = vst::VstTimeInfo{};
     hostTime.sampleRate = kSampleRate;
     hostTime.tempo = 120.0;
@@ -175,8 +178,8 @@ void BM_DrumKit(benchmark::State& state) {
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
-                                            benchmark::Counter::kIsRate);
+  state.counters["rt"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlock / kSampleRate, benchmark::Counter::kIsRate);
   state.counters["sizeof_KiB"] = static_cast<double>(sizeof(VemoDrums)) / 1024.0;
   state.counters["heap_KiB"] = static_cast<double>(kit.constructionHeap) / 1024.0;
 }
@@ -205,8 +208,8 @@ void BM_DrumSequencer(benchmark::State& state) {
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
-                                            benchmark::Counter::kIsRate);
+  state.counters["rt"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlock / kSampleRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrumSequencer)->Unit(benchmark::kMicrosecond);
 
@@ -218,7 +221,8 @@ BENCHMARK(BM_DrumSequencer)->Unit(benchmark::kMicrosecond);
 std::string benchEffect(int which) {
   if (which == 1) return VEMO_TEST_GAIN;
   const std::string reverb = std::string(VEMO_PLUGIN_DIR) + "/VemoReverb.so";
-  return access(reverb.c_str(), R_OK) == 0 ? reverb : std::string(VEMO_PLUGIN_DIR) + "/VemoFilter.so";
+  return access(reverb.c_str(), R_OK) == 0 ? reverb
+                                           : std::string(VEMO_PLUGIN_DIR) + "/VemoFilter.so";
 }
 
 void BM_DrumHostedEffects(benchmark::State& state) {
@@ -246,10 +250,15 @@ void BM_DrumHostedEffects(benchmark::State& state) {
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
-                                            benchmark::Counter::kIsRate);
+  state.counters["rt"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlock / kSampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrumHostedEffects)->ArgName("effect")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrumHostedEffects)
+    ->ArgName("effect")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 // The effect of case 2 alone, loaded through the host side, on noise.
 class QuietHost : public vst::HostContext {
@@ -286,8 +295,8 @@ void BM_HostedEffectAlone(benchmark::State& state) {
     effect.processReplacing(inputs, outputs, kBlock);
     benchmark::DoNotOptimize(outL.data());
   }
-  state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kSampleRate,
-                                            benchmark::Counter::kIsRate);
+  state.counters["rt"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlock / kSampleRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HostedEffectAlone)->Unit(benchmark::kMicrosecond);
 

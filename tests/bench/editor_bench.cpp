@@ -22,7 +22,8 @@ using namespace vemo::effects;
 using FilterPlugin = EffectPlugin<FilterDsp>;
 
 struct OpenEditor {
-  std::unique_ptr<FilterPlugin> effect = std::make_unique<FilterPlugin>(nullptr, kFilterIdentity, nullptr);
+  std::unique_ptr<FilterPlugin> effect =
+      std::make_unique<FilterPlugin>(nullptr, kFilterIdentity, nullptr);
   editor::VemoEditor editor{*effect, filter::kEditorLayout};
   gui::OffscreenHost* screen = editor.openOffscreen();
 };
@@ -56,9 +57,11 @@ void KnobDragStep(benchmark::State& state) {
     move.where = {c.x, y};
     move.leftHeld = true;
     frame.mouseMove(move);
-    for (const gui::Rect& r : open.screen->update()) pixels += static_cast<size_t>(r.width()) * r.height();
+    for (const gui::Rect& r : open.screen->update())
+      pixels += static_cast<size_t>(r.width()) * r.height();
   }
-  state.counters["pixels/step"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+  state.counters["pixels/step"] =
+      benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(KnobDragStep)->Unit(benchmark::kMicrosecond);
 

@@ -66,9 +66,10 @@ struct Case {
 
 void runEffect(benchmark::State& state, const Case& c, Input input) {
   const char* folder = std::getenv("VEMO_BENCH_PLUGIN_DIR");
-  const std::string path = c.effect[0] == '/' ? std::string(c.effect)
-                                              : std::string(folder != nullptr ? folder : VEMO_PLUGIN_DIR) + "/" +
-                                                    c.effect + ".so";
+  const std::string path =
+      c.effect[0] == '/'
+          ? std::string(c.effect)
+          : std::string(folder != nullptr ? folder : VEMO_PLUGIN_DIR) + "/" + c.effect + ".so";
   const int block = c.block;
   const double sampleRate = c.sampleRate;
   BenchHost host(sampleRate);
@@ -93,7 +94,8 @@ void runEffect(benchmark::State& state, const Case& c, Input input) {
     seed = seed * 1664525u + 1013904223u;
     const float noise = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
     const float envelope = std::exp(-static_cast<float>(i % 11025) / 2000.0f);
-    const float sine = 0.3f * std::sin(2.0f * 3.14159265f * 55.0f * static_cast<float>(i / sampleRate));
+    const float sine =
+        0.3f * std::sin(2.0f * 3.14159265f * 55.0f * static_cast<float>(i / sampleRate));
     left[i] = input == kSignal ? 0.5f * noise * envelope + sine : 0.0f;
     right[i] = input == kSignal ? 0.5f * noise * envelope - sine : 0.0f;
   }
@@ -109,7 +111,8 @@ void runEffect(benchmark::State& state, const Case& c, Input input) {
   }
   const double frames = static_cast<double>(state.iterations()) * block;
   state.counters["rt"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
-  state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The default program and a heavy one (most modulation) of each effect.
@@ -119,7 +122,9 @@ const Case kCases[] = {
     {"VemoFilter", 1, "Wah Wah (envelope, LFO), blocks of 64", {}, 64},
     {"VemoOverdrive", 0, "default", {}},
     // Full drive into a resonant band-pass, half wet.
-    {"VemoOverdrive", 0, "hard band-pass",
+    {"VemoOverdrive",
+     0,
+     "hard band-pass",
      {{0, 1.0f}, {1, 0.5f}, {2, 0.6f}, {3, 0.9f}, {4, 0.3f}, {5, 0.7f}}},
     {"VemoReverb", 3, "GrandHall", {}},
     {"VemoReverb", 3, "GrandHall, blocks of 64", {}, 64},
@@ -180,7 +185,9 @@ std::vector<Case> reverbAndDelayCases() {
       {"VemoDelay", 6, "Long Ping-Pong", {}},
       {"VemoDelay", 7, "Step HI Cut, ping-pong", {{4, 1.0f}}},
       {"/usr/lib/vst/ZamDelay-vst.so", 0, "feedback 0.5 (mono)", {{7, 0.5f}}},
-      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", 0, "one line with feedback",
+      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so",
+       0,
+       "one line with feedback",
        {{37, 1.0f}, {48, 0.05f}, {63, 1.0f}, {64, 0.8f}, {71, 0.05f}}},
       {"/usr/lib/vst/ZynEcho.so", 0, "default", {}},
   };
@@ -189,10 +196,11 @@ std::vector<Case> reverbAndDelayCases() {
   for (const Contender& contender : contenders) {
     for (const double rate : {44100.0, 192000.0}) {
       for (const int block : {64, 512}) {
-        const std::string& label =
-            labels.emplace_back(std::string(contender.label) + ", " + std::to_string(static_cast<int>(rate)) +
-                                " Hz, blocks of " + std::to_string(block));
-        cases.push_back({contender.effect, contender.program, label.c_str(), contender.settings, block, rate});
+        const std::string& label = labels.emplace_back(std::string(contender.label) + ", " +
+                                                       std::to_string(static_cast<int>(rate)) +
+                                                       " Hz, blocks of " + std::to_string(block));
+        cases.push_back(
+            {contender.effect, contender.program, label.c_str(), contender.settings, block, rate});
       }
     }
   }
@@ -213,8 +221,8 @@ const bool registered = [] {
     const Case& c = *each;
     for (Input input : {kSignal, kSilence}) {
       const std::string effect = std::filesystem::path(c.effect).stem().string();
-      const std::string name = effect + "/program " + std::to_string(c.program) + " " +
-                               c.label + (input == kSignal ? "/signal" : "/silence");
+      const std::string name = effect + "/program " + std::to_string(c.program) + " " + c.label +
+                               (input == kSignal ? "/signal" : "/silence");
       benchmark::RegisterBenchmark(name.c_str(), [&c, input](benchmark::State& state) {
         runEffect(state, c, input);
       })->Unit(benchmark::kMicrosecond);

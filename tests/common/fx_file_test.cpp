@@ -34,8 +34,9 @@ bool within(std::span<const uint8_t> inner, std::span<const uint8_t> outer) {
 }
 
 bool within(std::string_view inner, std::span<const uint8_t> outer) {
-  return within(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(inner.data()), inner.size()),
-                outer);
+  return within(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(inner.data()), inner.size()),
+      outer);
 }
 
 void expectHeader(const Header& header, Kind kind, int32_t count, size_t fileSize) {
@@ -67,7 +68,8 @@ TEST(FxFile, ParamProgramLayoutAndRoundTrip) {
   EXPECT_EQ(parsed->program.name, "Warm Sweep");
   ASSERT_EQ(parsed->program.params.size(), params.size());
   for (size_t i = 0; i < params.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<uint32_t>(parsed->program.params[i]), std::bit_cast<uint32_t>(params[i]));
+    EXPECT_EQ(std::bit_cast<uint32_t>(parsed->program.params[i]),
+              std::bit_cast<uint32_t>(params[i]));
   }
   EXPECT_EQ(parsed->program.params[params.size()], 0.0f);  // outside the run
 }
@@ -275,8 +277,8 @@ void setU32At(Bytes& data, size_t offset, uint32_t value) {
 
 TEST(FxFile, ForeignDataIsRefused) {
   EXPECT_EQ(parseHeader({}).refusal(), Refusal::TooShort);
-  const Bytes wave = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm',
-                      't', ' ', 0x10, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0};
+  const Bytes wave = {'R', 'I', 'F',  'F', 0x24, 0, 0, 0, 'W', 'A', 'V',  'E',  'f', 'm',
+                      't', ' ', 0x10, 0,   0,    0, 1, 0, 2,   0,   0x44, 0xAC, 0,   0};
   ASSERT_GE(wave.size(), kHeaderSize);
   EXPECT_EQ(parseHeader(wave).refusal(), Refusal::BadMagic);
   EXPECT_EQ(parseChunkBank(wave).refusal(), Refusal::BadMagic);

@@ -27,29 +27,25 @@ TEST_P(PathOperations, SplitAtTheLastSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathOperations,
-    testing::Values(
-        PathCase{"C:\\Kits\\kick.wav", "kick.wav", "kick", "C:\\Kits\\"},
-        PathCase{"/home/user/kits/snare.wav", "snare.wav", "snare", "/home/user/kits/"},
-        PathCase{"kick.wav", "kick.wav", "kick", ""},
-        PathCase{"noext", "noext", "noext", ""},
-        PathCase{"", "", "", ""},
-        // Mixed separators: whichever comes last splits.
-        PathCase{"C:\\a/b\\c/mixed.wav", "mixed.wav", "mixed", "C:\\a/b\\c/"},
-        PathCase{"a/b\\c.d", "c.d", "c", "a/b\\"},
-        // Only the last "." of the file name ends the title.
-        PathCase{"C:\\Kits\\kick.old.wav", "kick.old.wav", "kick.old", "C:\\Kits\\"},
-        PathCase{"C:\\dotted.dir\\file", "file", "file", "C:\\dotted.dir\\"},
-        PathCase{".hidden", ".hidden", "", ""},
-        PathCase{"name.", "name.", "name", ""},
-        // A trailing separator leaves no file name.
-        PathCase{"C:\\Kits\\", "", "", "C:\\Kits\\"},
-        PathCase{"/home/user/", "", "", "/home/user/"},
-        PathCase{"\\x.wav", "x.wav", "x", "\\"},
-        // A drive prefix separates; a ":" inside a name does not.
-        PathCase{"C:kick.wav", "kick.wav", "kick", "C:"},
-        PathCase{"C:", "", "", "C:"},
-        PathCase{"/samples/kick:01.wav", "kick:01.wav", "kick:01", "/samples/"},
-        PathCase{"C:\\Kits\\a:b.wav", "a:b.wav", "a:b", "C:\\Kits\\"}));
+    testing::Values(PathCase{"C:\\Kits\\kick.wav", "kick.wav", "kick", "C:\\Kits\\"},
+                    PathCase{"/home/user/kits/snare.wav", "snare.wav", "snare", "/home/user/kits/"},
+                    PathCase{"kick.wav", "kick.wav", "kick", ""},
+                    PathCase{"noext", "noext", "noext", ""}, PathCase{"", "", "", ""},
+                    // Mixed separators: whichever comes last splits.
+                    PathCase{"C:\\a/b\\c/mixed.wav", "mixed.wav", "mixed", "C:\\a/b\\c/"},
+                    PathCase{"a/b\\c.d", "c.d", "c", "a/b\\"},
+                    // Only the last "." of the file name ends the title.
+                    PathCase{"C:\\Kits\\kick.old.wav", "kick.old.wav", "kick.old", "C:\\Kits\\"},
+                    PathCase{"C:\\dotted.dir\\file", "file", "file", "C:\\dotted.dir\\"},
+                    PathCase{".hidden", ".hidden", "", ""}, PathCase{"name.", "name.", "name", ""},
+                    // A trailing separator leaves no file name.
+                    PathCase{"C:\\Kits\\", "", "", "C:\\Kits\\"},
+                    PathCase{"/home/user/", "", "", "/home/user/"},
+                    PathCase{"\\x.wav", "x.wav", "x", "\\"},
+                    // A drive prefix separates; a ":" inside a name does not.
+                    PathCase{"C:kick.wav", "kick.wav", "kick", "C:"}, PathCase{"C:", "", "", "C:"},
+                    PathCase{"/samples/kick:01.wav", "kick:01.wav", "kick:01", "/samples/"},
+                    PathCase{"C:\\Kits\\a:b.wav", "a:b.wav", "a:b", "C:\\Kits\\"}));
 
 }  // namespace
 }  // namespace vemo

@@ -92,7 +92,11 @@ TEST(Smoothing, StepsJumpsAndRest) {
 TEST(OutputStage, CrossfadeAndLevelLaws) {
   const struct {
     float mix, dry, wet;
-  } cases[] = {{0.0f, 1.0f, 0.0f}, {0.25f, 1.0f, 0.25f}, {0.5f, 1.0f, 1.0f}, {0.75f, 0.25f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+  } cases[] = {{0.0f, 1.0f, 0.0f},
+               {0.25f, 1.0f, 0.25f},
+               {0.5f, 1.0f, 1.0f},
+               {0.75f, 0.25f, 1.0f},
+               {1.0f, 0.0f, 1.0f}};
   for (const auto& c : cases) {
     OutputStage stage;
     stage.smooth(c.mix, outputLevelGain(0.5f), false);
@@ -111,7 +115,8 @@ TEST(PeakFollower, RisesAtOnceDecaysAboveTheFloorLanesAgree) {
   peak = PeakFollower::follow(peak, 0.1f);
   EXPECT_EQ(peak, 0.5f * PeakFollower::kDecay);
   EXPECT_EQ(PeakFollower::follow(PeakFollower::kFloor, 0.0f), PeakFollower::kFloor);
-  const StereoLanes lanes = PeakFollower::follow(StereoLanes{0.5f, 0.00001f, 0, 0}, StereoLanes{0.1f, -0.3f, 0, 0});
+  const StereoLanes lanes =
+      PeakFollower::follow(StereoLanes{0.5f, 0.00001f, 0, 0}, StereoLanes{0.1f, -0.3f, 0, 0});
   EXPECT_EQ(lanes[0], PeakFollower::follow(0.5f, 0.1f));
   EXPECT_EQ(lanes[1], PeakFollower::follow(0.00001f, -0.3f));
 }

@@ -36,7 +36,8 @@ TEST(InterpolatingDelayLine, ReadsTheRampAtEveryDelayBetweenItsSamples) {
   // write position (newest - 19) to the next one.
   const uint32_t at = (line.writeIndex() - 20) & 1023u;
   EXPECT_NEAR(line.readAt(at, 0.25), newest - 19.0 + 0.25, 1e-3);
-  EXPECT_NEAR(line.readAt(at + 1024u * 7u, 0.25), newest - 19.0 + 0.25, 1e-3);  // any index, modulo the length
+  EXPECT_NEAR(line.readAt(at + 1024u * 7u, 0.25), newest - 19.0 + 0.25,
+              1e-3);  // any index, modulo the length
 }
 
 // A delay outside the line (NaN and infinities included) is held to the
@@ -48,8 +49,9 @@ TEST(InterpolatingDelayLine, HoldsEveryDelayInsideTheLine) {
   const struct {
     double delay;
     double held;
-  } cases[] = {{kNaN, 2.0},  {-kInfinity, 2.0}, {-5.0, 2.0},     {0.0, 2.0},      {1.0, 2.0},
-               {1.5, 2.0},   {1023.5, 1023.0},  {1024.0, 1023.0}, {1e300, 1023.0}, {kInfinity, 1023.0}};
+  } cases[] = {{kNaN, 2.0},     {-kInfinity, 2.0},  {-5.0, 2.0},      {0.0, 2.0},
+               {1.0, 2.0},      {1.5, 2.0},         {1023.5, 1023.0}, {1024.0, 1023.0},
+               {1e300, 1023.0}, {kInfinity, 1023.0}};
   for (const auto& c : cases) {
     EXPECT_NEAR(line.read(c.delay), 3000.0 - c.held, 1e-3) << c.delay;
   }
@@ -62,8 +64,8 @@ TEST(InterpolatingDelayLine, SizesItsRingFromTheLongestDelay) {
   const struct {
     double longest;
     uint32_t length;
-  } cases[] = {{0.0, 8},          {1764.0, 2048},  {2044.0, 2048},  {2045.0, 4096},
-               {4917.0, 8192},    {26460.0, 32768}, {115200.0, 131072}};
+  } cases[] = {{0.0, 8},       {1764.0, 2048},   {2044.0, 2048},    {2045.0, 4096},
+               {4917.0, 8192}, {26460.0, 32768}, {115200.0, 131072}};
   for (const auto& c : cases) {
     EXPECT_EQ(InterpolatingDelayLine::lengthFor(c.longest), c.length) << c.longest;
     InterpolatingDelayLine line;

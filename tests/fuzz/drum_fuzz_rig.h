@@ -28,7 +28,8 @@ class InstantClock : public os::Clock {
 
 class MemoryFiles : public os::FileReader {
  public:
-  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxSize) const override {
+  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
+                                                    size_t maxSize) const override {
     const auto found = files.find(path);
     if (found == files.end() || found->second.size() > maxSize) return std::nullopt;
     return found->second;
@@ -60,9 +61,10 @@ struct Rig {
   Rig() {
     os::setMessageSink(&quiet);
     // A sample the fuzzed paths may name, inside the application folder.
-    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                 16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0,
-                                 'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0x40, 0, 0xC0, 0, 0x20, 0, 0xE0};
+    std::vector<uint8_t> wave = {'R', 'I', 'F',  'F',  44, 0, 0,    0, 'W',  'A', 'V',  'E',  'f',
+                                 'm', 't', ' ',  16,   0,  0, 0,    1, 0,    1,   0,    0x44, 0xAC,
+                                 0,   0,   0x88, 0x58, 1,  0, 2,    0, 16,   0,   'd',  'a',  't',
+                                 'a', 8,   0,    0,    0,  0, 0x40, 0, 0xC0, 0,   0x20, 0,    0xE0};
     files.files["/data/VEMO Studio/Pulsor Drums/Samples/kick.wav"] = wave;
     drum::DrumServices services;
     services.files = &files;
@@ -72,7 +74,8 @@ struct Rig {
       if (std::string_view(name) == "HOME") return std::string("/home/fuzz");
       return std::nullopt;
     });
-    drums = std::make_unique<drum::VemoDrums>(&Host::callback, std::move(services), drum::OutputMode::Stereo);
+    drums = std::make_unique<drum::VemoDrums>(&Host::callback, std::move(services),
+                                              drum::OutputMode::Stereo);
     // Library paths in fuzzed chunks load nothing: no effect folder exists and
     // no folder of the system is trusted; the slots stay dormant, quietly.
     drums->effectSlots().setFolders({"/nonexistent-effects/", {}, {}});
@@ -116,7 +119,8 @@ inline Rig& rig() {
 // the same chunk; it is kept as the instance's last known state.
 inline void checkStateIsStable(Rig& r) {
   std::vector<uint8_t> first = r.chunk();
-  if (r.drums->setChunk(first.data(), static_cast<int32_t>(first.size()), true) != 1) __builtin_trap();
+  if (r.drums->setChunk(first.data(), static_cast<int32_t>(first.size()), true) != 1)
+    __builtin_trap();
   r.last = r.chunk();
   if (r.last != first) __builtin_trap();
 }

@@ -14,16 +14,15 @@ namespace {
 
 using namespace vemo::effects;
 
-void showValue(float stored, char* text, size_t size) {
-  std::snprintf(text, size, "%.2f", stored);
-}
+void showValue(float stored, char* text, size_t size) { std::snprintf(text, size, "%.2f", stored); }
 
 const ParameterDescription kParameters[] = {
     {"Gain", 0.5f, showValue},
     {"Steps", 0.0f, showValue, true, {5.2f, 5.0f}},
     {"Mix", 0.5f, showValue},
 };
-const EffectIdentity kIdentity = {"Fuzz", "VEMO fuzz", 0x66757A7A, 4, "None.fxb", "-", true, kParameters};
+const EffectIdentity kIdentity = {"Fuzz",     "VEMO fuzz", 0x66757A7A, 4,
+                                  "None.fxb", "-",         true,       kParameters};
 
 struct PassDsp {
   explicit PassDsp(const EffectContext& context) : live(context.live) {}
@@ -60,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::strlen(name) >= kProgramNameSize) __builtin_trap();
   }
   void* chunk = nullptr;
-  if (effect.getChunk(&chunk, false) != static_cast<int32_t>(effect.bankChunkSize())) __builtin_trap();
+  if (effect.getChunk(&chunk, false) != static_cast<int32_t>(effect.bankChunkSize()))
+    __builtin_trap();
   return 0;
 }

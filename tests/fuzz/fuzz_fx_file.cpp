@@ -30,7 +30,8 @@ uint32_t touch(std::span<const uint8_t> view) {
 
 uint32_t touch(std::string_view text) {
   check(text.size() <= vemo::fx::kNameSize);
-  return touch(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return touch(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 uint32_t touch(const BigEndianFloats& floats) {
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input = std::span<const uint8_t>(data, size);
   volatile uint32_t sink = 0;
 
-  if (const auto header = vemo::fx::parseHeader(input)) sink = sink + static_cast<uint32_t>(header->count);
+  if (const auto header = vemo::fx::parseHeader(input))
+    sink = sink + static_cast<uint32_t>(header->count);
   if (const auto program = vemo::fx::parseParamProgram(input)) {
     check(program->program.params.size() == static_cast<size_t>(program->header.count));
     sink = sink + touch(program->program);

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vemo::drum;
   std::vector<uint8_t> bytes(data, data + size);
   const std::optional<std::span<const uint8_t>> chunk = programFileChunk(bytes);
-  if (chunk && (chunk->data() < bytes.data() || chunk->data() + chunk->size() > bytes.data() + bytes.size())) {
+  if (chunk && (chunk->data() < bytes.data() ||
+                chunk->data() + chunk->size() > bytes.data() + bytes.size())) {
     __builtin_trap();
   }
 

@@ -38,8 +38,8 @@ void checkOutcome(bool accepted, const vemo::drum::DecodedSample& sample, std::s
   require(sample.sampleRate >= 1.0f && sample.sampleRate <= 1'000'000.0f);
 }
 
-constexpr std::string_view kPaths[] = {"kick.wav", "kick.aif", "kick.aiff", "kick.AIF",
-                                       "kick.AIFF", "kick.mp3", "kick", "snare01"};
+constexpr std::string_view kPaths[] = {"kick.wav",  "kick.aif", "kick.aiff", "kick.AIF",
+                                       "kick.AIFF", "kick.mp3", "kick",      "snare01"};
 
 }  // namespace
 

@@ -28,7 +28,8 @@ const std::vector<uint8_t>& baseChunk() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vemo::drum;
   const std::vector<uint8_t>& base = baseChunk();
-  const size_t slotBlock = base.size() - kPaths - kMasterBlock - kSlotBlock;  // a default chunk has no states
+  const size_t slotBlock =
+      base.size() - kPaths - kMasterBlock - kSlotBlock;  // a default chunk has no states
   std::vector<uint8_t> fuzz(data, data + size);
   fuzz.resize(std::max(fuzz.size(), kSlotBlock + kPaths), 0);
 

@@ -57,7 +57,8 @@ class DrumPlugin : public ::testing::Test {
 
   // The store the libraries use under this test's config folder.
   vemo::os::FileSettingsStore store() const {
-    return vemo::os::FileSettingsStore(vemo::os::FileSettingsStore::defaultRootFolder(vemo::os::SpecialFolders()));
+    return vemo::os::FileSettingsStore(
+        vemo::os::FileSettingsStore::defaultRootFolder(vemo::os::SpecialFolders()));
   }
 
   std::unique_ptr<HostedPlugin> load(const char* path, DrumHost& host) {
@@ -80,7 +81,8 @@ TEST_F(DrumPlugin, BothBuildsAnswerTheirIdentity) {
     const char* path;
     int32_t id;
     int32_t outputs;
-  } cases[] = {{DRUM_PLUGIN, fourCharCode("16cx"), 2}, {DRUM_MULTI_PLUGIN, fourCharCode("915k"), 18}};
+  } cases[] = {{DRUM_PLUGIN, fourCharCode("16cx"), 2},
+               {DRUM_MULTI_PLUGIN, fourCharCode("915k"), 18}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     DrumHost host;
@@ -127,16 +129,22 @@ TEST_F(DrumPlugin, ParametersHaveTheirNamesDisplaysAndValues) {
   const struct {
     int32_t index;
     const char* name;
-  } names[] = {{0, "1 Level"}, {7, "1 Mute"}, {9, ""}, {19, ""}, {28, "2 Pattern Random"},
-               {45, "3 Level Velocity"}, {228, "12 Pattern Random"}, {240, ""}};
+  } names[] = {{0, "1 Level"},
+               {7, "1 Mute"},
+               {9, ""},
+               {19, ""},
+               {28, "2 Pattern Random"},
+               {45, "3 Level Velocity"},
+               {228, "12 Pattern Random"},
+               {240, ""}};
   for (const auto& n : names) EXPECT_EQ(plugin->parameterName(n.index), n.name) << n.index;
 
   const struct {
     int32_t index;
     float value;
     const char* display;
-  } displays[] = {{7, 1.0f, "on"},  {7, 0.999f, "off"}, {7, 0.0f, "off"},  {0, 0.25f, "0.25"},
-                  {1, 0.25f, "-0.50"}, {4, 1.0f, "1.00"}, {22, 0.5f, "0.50"}, {8, 1.0f, ""}};
+  } displays[] = {{7, 1.0f, "on"},     {7, 0.999f, "off"}, {7, 0.0f, "off"},   {0, 0.25f, "0.25"},
+                  {1, 0.25f, "-0.50"}, {4, 1.0f, "1.00"},  {22, 0.5f, "0.50"}, {8, 1.0f, ""}};
   for (const auto& d : displays) {
     plugin->setParameter(d.index, d.value);
     EXPECT_EQ(plugin->parameterDisplay(d.index), d.display) << d.index << " = " << d.value;

@@ -28,9 +28,11 @@ struct Call {
 
 class RecordingHost : public HostContext {
  public:
-  intptr_t onHostCall(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) override {
+  intptr_t onHostCall(AEffect*, int32_t opcode, int32_t index, intptr_t, void*,
+                      float opt) override {
     if (opcode == audioMasterVersion) return kVstVersion;
-    if (opcode == audioMasterBeginEdit || opcode == audioMasterAutomate || opcode == audioMasterEndEdit) {
+    if (opcode == audioMasterBeginEdit || opcode == audioMasterAutomate ||
+        opcode == audioMasterEndEdit) {
       std::lock_guard lock(mutex);
       calls.push_back({opcode, index, opt});
       return 1;
@@ -58,7 +60,9 @@ int countEntries(const char* folder, const char* prefix) {
     }
     char target[256] = {};
     const std::string path = std::string(folder) + "/" + entry->d_name;
-    if (readlink(path.c_str(), target, sizeof target - 1) > 0 && std::string(target).starts_with(prefix)) ++count;
+    if (readlink(path.c_str(), target, sizeof target - 1) > 0 &&
+        std::string(target).starts_with(prefix))
+      ++count;
   }
   closedir(dir);
   return count;
@@ -89,7 +93,8 @@ class ParentWindow {
   // Windows of ours under the root, other than this one: open popup menus.
   int childrenOfRoot() {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
     const int count = tree != nullptr ? xcb_query_tree_children_length(tree) : 0;
     free(tree);
     return count;
@@ -236,7 +241,9 @@ TEST_F(EditorWindows, AParentThatDoesNotExistYetIsWaitedFor) {
   ParentWindow parent;
   // A window id the server has not made: the editor waits and retries.
   const uint32_t missing = parent.id + 1000;
-  ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(missing))), 1);
+  ASSERT_EQ(
+      plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(missing))),
+      1);
   idleFor(*plugin, 100ms);
   plugin->dispatch(effEditClose);
 }

@@ -86,9 +86,10 @@ TEST_F(EffectPlugins, FilterAnswersItsIdentityParametersAndFactoryPrograms) {
   EXPECT_EQ(filter->initialDelay(), 0);
   EXPECT_EQ(filter->flags(), effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
 
-  const char* names[] = {"FilterType", "FilterFrequency", "FilterQ", "LfoFrequency", "LfoQ", "EnvAttack",
-                         "EnvRelease", "EnvDepth", "EnvStep", "LfoWave", "LfoRate", "LfoDepth",
-                         "LfoSync", "Mix", "Level", "LfoLevel"};
+  const char* names[] = {"FilterType", "FilterFrequency", "FilterQ",  "LfoFrequency", "LfoQ",
+                         "EnvAttack",  "EnvRelease",      "EnvDepth", "EnvStep",      "LfoWave",
+                         "LfoRate",    "LfoDepth",        "LfoSync",  "Mix",          "Level",
+                         "LfoLevel"};
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(filter->parameterName(i), names[i]);
     EXPECT_EQ(filter->parameterLabel(i), "");
@@ -107,7 +108,8 @@ TEST_F(EffectPlugins, FilterAnswersItsIdentityParametersAndFactoryPrograms) {
     int index;
     float value;
     const char* display;
-  } displays[] = {{8, 1.0f, "1/16"}, {10, 0.0f, "25.00s"}, {13, 0.0f, "-1.00"}, {14, 1.0f, "15.0dB"}};
+  } displays[] = {
+      {8, 1.0f, "1/16"}, {10, 0.0f, "25.00s"}, {13, 0.0f, "-1.00"}, {14, 1.0f, "15.0dB"}};
   for (const auto& d : displays) {
     filter->setParameter(d.index, d.value);
     EXPECT_EQ(filter->parameterDisplay(d.index), d.display) << d.index;
@@ -149,10 +151,12 @@ TEST_F(EffectPlugins, ChunksRoundTripAndWrongSizesChangeNothing) {
     EXPECT_FALSE(fresh->setChunk({programBytes.data(), programBytes.size() - 1}, true));
     EXPECT_FALSE(fresh->setChunk(tooLong, true));
     EXPECT_FALSE(fresh->setChunk({bankBytes.data(), bankBytes.size() - 1}, false));
-    for (int i = 0; i < params; ++i) EXPECT_EQ(fresh->getParameter(i), before[i]) << path << " " << i;
+    for (int i = 0; i < params; ++i)
+      EXPECT_EQ(fresh->getParameter(i), before[i]) << path << " " << i;
 
     ASSERT_TRUE(fresh->setChunk(programBytes, true));
-    for (int i = 0; i < params; ++i) EXPECT_FLOAT_EQ(fresh->getParameter(i), effect->getParameter(i)) << path;
+    for (int i = 0; i < params; ++i)
+      EXPECT_FLOAT_EQ(fresh->getParameter(i), effect->getParameter(i)) << path;
     fresh->setProgram(3);
     fresh->setProgramName("Mine");
     const auto changed = fresh->getChunk(false);
@@ -199,7 +203,8 @@ TEST_F(EffectPlugins, UserBankInTheSettingsStoreReplacesThePrograms) {
 
   // A bank of parameter lists (FxBk) is applied program by program.
   std::vector<vemo::fx::ProgramValues> programs;
-  for (int p = 0; p < 16; ++p) programs.push_back({"List " + std::to_string(p), std::vector<float>(6, 0.75f)});
+  for (int p = 0; p < 16; ++p)
+    programs.push_back({"List " + std::to_string(p), std::vector<float>(6, 0.75f)});
   vemo::fx::Identity overdriveId;
   overdriveId.fxId = fourCharCode("31r4");
   storeUserBank("VEMO Overdrive", vemo::fx::buildParamBank(overdriveId, programs));

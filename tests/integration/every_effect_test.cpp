@@ -3,8 +3,8 @@
 // survive. A new effect is covered as soon as it is declared.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +38,8 @@ class EveryEffect : public ::testing::TestWithParam<RegisteredEffect> {
  protected:
   void SetUp() override {
     // No user bank: a settings store of the test's own.
-    const std::string config = testing::TempDir() + "every-effect-" + GetParam().name + "-" +
-                               std::to_string(getpid());
+    const std::string config =
+        testing::TempDir() + "every-effect-" + GetParam().name + "-" + std::to_string(getpid());
     std::filesystem::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     LoadResult result = HostedPlugin::load(GetParam().path, host_);
@@ -74,7 +74,8 @@ TEST_P(EveryEffect, AnswersTheIdentityItWasDeclaredWith) {
   const size_t version = effect.chunkVersion != 0 ? 4u : 0u;
   const auto parameters = static_cast<size_t>(effect.parameters);
   EXPECT_EQ(plugin.getChunk(true).size(), version + 4u * parameters);
-  EXPECT_EQ(plugin.getChunk(false).size(), version + static_cast<size_t>(effect.programs) * (24u + 4u * parameters));
+  EXPECT_EQ(plugin.getChunk(false).size(),
+            version + static_cast<size_t>(effect.programs) * (24u + 4u * parameters));
 }
 
 TEST_P(EveryEffect, PinQueriesAnswerOnlyTheTwoOutputs) {
@@ -184,7 +185,8 @@ TEST_P(EveryEffect, StaysFiniteAndBoundedUnderHostileAutomation) {
   const auto blockSize = [&] {
     // Mostly short blocks (fast automation), sometimes long ones.
     const uint32_t kind = next() % 8;
-    return static_cast<int32_t>(kind < 5 ? 1 + next() % 32 : (kind < 7 ? 1 + next() % 512 : 1 + next() % 4096));
+    return static_cast<int32_t>(kind < 5 ? 1 + next() % 32
+                                         : (kind < 7 ? 1 + next() % 512 : 1 + next() % 4096));
   };
   // 1. Random values on every parameter before each block.
   for (int64_t end = played + total; played < end;) {
@@ -217,8 +219,11 @@ TEST_P(EveryEffect, StaysFiniteAndBoundedUnderHostileAutomation) {
   EXPECT_LE(peak, kBound) << "at frame " << peakAt;
 }
 
-std::string caseName(const testing::TestParamInfo<RegisteredEffect>& info) { return info.param.name; }
+std::string caseName(const testing::TestParamInfo<RegisteredEffect>& info) {
+  return info.param.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(Registered, EveryEffect, testing::ValuesIn(vemo::registry::kEffects), caseName);
+INSTANTIATE_TEST_SUITE_P(Registered, EveryEffect, testing::ValuesIn(vemo::registry::kEffects),
+                         caseName);
 
 }  // namespace

@@ -168,8 +168,10 @@ TEST_F(TestGainHost, ChunksRoundTripAndWrongSizesAreRefused) {
 }
 
 TEST_F(TestGainHost, MidiProgramChangeTakesEffectInTheNextBlock) {
-  VstMidiEvent note{kVstMidiType, sizeof(VstMidiEvent), 0, 0, 0, 0, {'\x90', 60, 100, 0}, 0, 0, 0, 0};
-  VstMidiEvent change{kVstMidiType, sizeof(VstMidiEvent), 3, 0, 0, 0, {'\xC0', 1, 0, 0}, 0, 0, 0, 0};
+  VstMidiEvent note{
+      kVstMidiType, sizeof(VstMidiEvent), 0, 0, 0, 0, {'\x90', 60, 100, 0}, 0, 0, 0, 0};
+  VstMidiEvent change{
+      kVstMidiType, sizeof(VstMidiEvent), 3, 0, 0, 0, {'\xC0', 1, 0, 0}, 0, 0, 0, 0};
   VstEvents events{};
   events.numEvents = 2;
   events.events[0] = reinterpret_cast<VstEvent*>(&note);

@@ -61,7 +61,8 @@ void checkPrograms(HostedPlugin& plugin, const std::vector<ProgramCase>& cases) 
     EXPECT_EQ(name, c.name) << c.program;
     plugin.setProgram(c.program);
     for (size_t i = 0; i < c.values.size(); ++i) {
-      EXPECT_FLOAT_EQ(plugin.getParameter(static_cast<int32_t>(i)), c.values[i]) << c.program << " " << i;
+      EXPECT_FLOAT_EQ(plugin.getParameter(static_cast<int32_t>(i)), c.values[i])
+          << c.program << " " << i;
     }
   }
 }
@@ -88,8 +89,9 @@ TEST_F(SweptDelayPlugins, FlangerAnswersItsIdentityAndFactoryPrograms) {
     int index;
     float value;
     const char* display;
-  } displays[] = {{0, 0.0f, "0.50ms"}, {0, 1.0f, "20.00ms"}, {1, 0.0f, "0.05Hz"}, {1, 1.0f, "10.00Hz"},
-                  {2, 0.25f, "0.25"},  {3, 1.0f, "1.00"},    {4, 0.0f, "-1.00"},  {5, 1.0f, "15.0dB"}};
+  } displays[] = {{0, 0.0f, "0.50ms"},  {0, 1.0f, "20.00ms"}, {1, 0.0f, "0.05Hz"},
+                  {1, 1.0f, "10.00Hz"}, {2, 0.25f, "0.25"},   {3, 1.0f, "1.00"},
+                  {4, 0.0f, "-1.00"},   {5, 1.0f, "15.0dB"}};
   for (const auto& d : displays) {
     flanger->setParameter(d.index, d.value);
     EXPECT_EQ(flanger->parameterDisplay(d.index), d.display) << d.index;
@@ -109,16 +111,20 @@ TEST_F(SweptDelayPlugins, ChorusAnswersItsIdentityAndFortyEightFactoryPrograms) 
 
   // Programs 1-5 and 25-29 are the same sounds, for a send and for an insert.
   const char* sounds[] = {"Nappes", "Cello", "Bass", "Rain", "Wind"};
-  const std::vector<float> values[] = {{0.4265f, 0.3262f, 0.2847f}, {0.2908f, 0, 0.2234f}, {0, 0.7398f, 1},
-                                       {0.7775f, 0.5957f, 0.6250f}, {0.5f, 0.5f, 0.5f}};
-  std::vector<ProgramCase> cases = {{0, "-- SEND MODE --", {0.4265f, 0.3262f, 0.2847f, 1, 0.5f}},
-                                    {6, "-", {0.3278f, 0.1636f, 0.4861f, 1, 0.5f}},
-                                    {15, "-", {0.3278f, 0.1636f, 0.4861f, 1, 0.5f}},
-                                    {16, "-", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
-                                    {24, "-- INSERT MODE --", {0.4265f, 0.3262f, 0.2847f, 0.5f, 0.5f}},
-                                    {30, "-", {0.3278f, 0.1636f, 0.4861f, 0.5f, 0.5f}},
-                                    {39, "-", {0.3278f, 0.1636f, 0.4861f, 0.5f, 0.5f}},
-                                    {47, "-", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}}};
+  const std::vector<float> values[] = {{0.4265f, 0.3262f, 0.2847f},
+                                       {0.2908f, 0, 0.2234f},
+                                       {0, 0.7398f, 1},
+                                       {0.7775f, 0.5957f, 0.6250f},
+                                       {0.5f, 0.5f, 0.5f}};
+  std::vector<ProgramCase> cases = {
+      {0, "-- SEND MODE --", {0.4265f, 0.3262f, 0.2847f, 1, 0.5f}},
+      {6, "-", {0.3278f, 0.1636f, 0.4861f, 1, 0.5f}},
+      {15, "-", {0.3278f, 0.1636f, 0.4861f, 1, 0.5f}},
+      {16, "-", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+      {24, "-- INSERT MODE --", {0.4265f, 0.3262f, 0.2847f, 0.5f, 0.5f}},
+      {30, "-", {0.3278f, 0.1636f, 0.4861f, 0.5f, 0.5f}},
+      {39, "-", {0.3278f, 0.1636f, 0.4861f, 0.5f, 0.5f}},
+      {47, "-", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}}};
   for (int s = 0; s < 5; ++s) {
     for (const auto& [program, mix] : {std::pair{1 + s, 1.0f}, std::pair{25 + s, 0.5f}}) {
       std::vector<float> v = values[s];

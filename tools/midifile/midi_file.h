@@ -21,10 +21,10 @@
 namespace midifile {
 
 struct MidiEvent {
-  std::uint64_t tick = 0;     // from the start of the file
-  double seconds = 0.0;       // through the file's tempo map
-  std::uint16_t track = 0;    // index of the track chunk it came from
-  std::uint8_t size = 0;      // 2 or 3 bytes
+  std::uint64_t tick = 0;               // from the start of the file
+  double seconds = 0.0;                 // through the file's tempo map
+  std::uint16_t track = 0;              // index of the track chunk it came from
+  std::uint8_t size = 0;                // 2 or 3 bytes
   std::array<std::uint8_t, 3> bytes{};  // status (0x80..0xEF), then data bytes (< 0x80)
 };
 

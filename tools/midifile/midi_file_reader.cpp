@@ -125,7 +125,8 @@ class TrackParser {
     const std::size_t lengthOffset = offset();
     if (!readVariableLength(length)) return false;
     if (length > reader_.remaining()) {
-      fail(std::string(what) + " of " + std::to_string(length) + " bytes runs past the end of the track",
+      fail(std::string(what) + " of " + std::to_string(length) +
+               " bytes runs past the end of the track",
            lengthOffset);
       return false;
     }

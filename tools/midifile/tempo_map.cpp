@@ -24,8 +24,9 @@ TempoMap TempoMap::constant(std::uint16_t ticksPerQuarter, double bpm) {
 
 double TempoMap::secondsAt(std::uint64_t tick) const noexcept {
   // The last segment starting at or before tick.
-  const auto next = std::upper_bound(segments_.begin(), segments_.end(), tick,
-                                     [](std::uint64_t t, const Segment& s) { return t < s.startTick; });
+  const auto next =
+      std::upper_bound(segments_.begin(), segments_.end(), tick,
+                       [](std::uint64_t t, const Segment& s) { return t < s.startTick; });
   const Segment& segment = *(next - 1);
   // One product and one division, so whole beats at whole-microsecond tempos
   // come out exact.

@@ -21,7 +21,8 @@ const gui::Colour kPrint{200, 202, 206, 255};
 const gui::Colour kDim{110, 114, 120, 255};
 
 void rgba(cairo_t* cr, gui::Colour c, double alpha = 1.0) {
-  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0 * alpha);
+  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
+                        c.alpha / 255.0 * alpha);
 }
 
 gui::Colour mix(gui::Colour a, gui::Colour b, double t) {
@@ -41,7 +42,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 struct Canvas {
   ImagePtr image;
   cairo_t* cr;
-  Canvas(int w, int h) : image(std::make_unique<gui::Image>(w, h)), cr(cairo_create(image->surface())) {
+  Canvas(int w, int h)
+      : image(std::make_unique<gui::Image>(w, h)), cr(cairo_create(image->surface())) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
   }
   ~Canvas() { cairo_destroy(cr); }
@@ -51,14 +53,15 @@ struct Canvas {
   }
 };
 
-void text(gui::Image& image, const char* caption, const gui::Rect& rect, double size, gui::Colour colour, bool bold,
-          gui::Align align = gui::Align::Centre) {
+void text(gui::Image& image, const char* caption, const gui::Rect& rect, double size,
+          gui::Colour colour, bool bold, gui::Align align = gui::Align::Centre) {
   gui::DrawContext context(image);
   context.drawText(caption, rect, {"Arial", size, bold}, colour, align);
 }
 
 // One knob frame at angle (radians from straight up, clockwise).
-void knobFrame(cairo_t* cr, double cx, double cy, double size, double fraction, gui::Colour accent) {
+void knobFrame(cairo_t* cr, double cx, double cy, double size, double fraction,
+               gui::Colour accent) {
   const double outer = size / 2 - 1.5;
   const double start = kPi * 0.75;  // 135° left of up, clockwise to 135° right
   const double sweep = kPi * 1.5;
@@ -154,8 +157,10 @@ ImagePtr light(int width, int height, gui::Colour lit) {
     const double r = std::min(width, height) / 2.0 - 2;
     if (state == 1) {
       cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r + 2);
-      cairo_pattern_add_color_stop_rgba(glow, 0, lit.red / 255.0, lit.green / 255.0, lit.blue / 255.0, 0.6);
-      cairo_pattern_add_color_stop_rgba(glow, 1, lit.red / 255.0, lit.green / 255.0, lit.blue / 255.0, 0);
+      cairo_pattern_add_color_stop_rgba(glow, 0, lit.red / 255.0, lit.green / 255.0,
+                                        lit.blue / 255.0, 0.6);
+      cairo_pattern_add_color_stop_rgba(glow, 1, lit.red / 255.0, lit.green / 255.0,
+                                        lit.blue / 255.0, 0);
       cairo_set_source(cr, glow);
       cairo_paint(cr);
       cairo_pattern_destroy(glow);
@@ -172,20 +177,24 @@ ImagePtr light(int width, int height, gui::Colour lit) {
 
 ImagePtr captionButton(int width, int height, const char* caption, gui::Colour accent) {
   Canvas canvas(width, height * 2);
-  for (int state = 0; state < 2; ++state) buttonFace(canvas.cr, 0, state * height, width, height, state == 1, accent);
+  for (int state = 0; state < 2; ++state)
+    buttonFace(canvas.cr, 0, state * height, width, height, state == 1, accent);
   ImagePtr image = canvas.take();
   text(*image, caption, {0, 0, width, height}, 8.0, kDim, true);
   text(*image, caption, {0, height, width, 2 * height}, 8.0, {255, 255, 255, 255}, true);
   return image;
 }
 
-ImagePtr stackedCaptions(int width, int height, const std::vector<std::string>& captions, gui::Colour accent) {
+ImagePtr stackedCaptions(int width, int height, const std::vector<std::string>& captions,
+                         gui::Colour accent) {
   const int count = static_cast<int>(captions.size());
   Canvas canvas(width, height * count);
-  for (int i = 0; i < count; ++i) buttonFace(canvas.cr, 0, i * height, width, height, false, accent);
+  for (int i = 0; i < count; ++i)
+    buttonFace(canvas.cr, 0, i * height, width, height, false, accent);
   ImagePtr image = canvas.take();
   for (int i = 0; i < count; ++i) {
-    text(*image, captions[i].c_str(), {0, i * height, width, (i + 1) * height}, 8.5, mix(accent, {255, 255, 255, 255}, 0.5), true);
+    text(*image, captions[i].c_str(), {0, i * height, width, (i + 1) * height}, 8.5,
+         mix(accent, {255, 255, 255, 255}, 0.5), true);
   }
   return image;
 }
@@ -228,7 +237,10 @@ ImagePtr selectorIcons(int width, int rowHeight, IconSet icons, gui::Colour acce
           for (int i = 0; i <= 16; ++i) {
             const double px = l + (r - l) * i / 16.0;
             const double py = m - std::sin(2 * kPi * i / 16.0) * (b - t) / 2;
-            if (i == 0) cairo_move_to(cr, px, py); else cairo_line_to(cr, px, py);
+            if (i == 0)
+              cairo_move_to(cr, px, py);
+            else
+              cairo_line_to(cr, px, py);
           }
         } else if (row == 1) {
           cairo_move_to(cr, l, b);
@@ -252,7 +264,10 @@ ImagePtr selectorIcons(int width, int rowHeight, IconSet icons, gui::Colour acce
           for (int i = 0; i < 4; ++i) {
             const double px0 = l + (r - l) * i / 4.0, px1 = l + (r - l) * (i + 1) / 4.0;
             const double py = b - (b - t) * levels[i];
-            if (i == 0) cairo_move_to(cr, px0, py); else cairo_line_to(cr, px0, py);
+            if (i == 0)
+              cairo_move_to(cr, px0, py);
+            else
+              cairo_line_to(cr, px0, py);
             cairo_line_to(cr, px1, py);
           }
         }
@@ -321,7 +336,8 @@ ImagePtr background(const effects::editor::EditorLayout& layout) {
     const gui::Rect& r = section.rect;
     text(*image, section.title, {r.left, r.top + 2, r.right, r.top + 14}, 9.0, kPrint, true);
   }
-  text(*image, layout.title, {layout.width / 2, 4, layout.width - 10, 24}, 13.0, layout.accent, true, gui::Align::Right);
+  text(*image, layout.title, {layout.width / 2, 4, layout.width - 10, 24}, 13.0, layout.accent,
+       true, gui::Align::Right);
   return image;
 }
 

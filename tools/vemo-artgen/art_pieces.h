@@ -23,7 +23,8 @@ ImagePtr light(int width, int height, gui::Colour lit);
 // Two-state push button with a caption: off on top, on below.
 ImagePtr captionButton(int width, int height, const char* caption, gui::Colour accent);
 // One image per entry, stacked, each width × height.
-ImagePtr stackedCaptions(int width, int height, const std::vector<std::string>& captions, gui::Colour accent);
+ImagePtr stackedCaptions(int width, int height, const std::vector<std::string>& captions,
+                         gui::Colour accent);
 // Selector columns: normal icons left, selected icons right; rows of
 // width × rowHeight.
 enum class IconSet { FilterTypes, LfoWaves };

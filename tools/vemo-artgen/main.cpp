@@ -44,7 +44,8 @@ std::string bitmapName(const ControlPlacement& placement) {
   return placement.kind == ControlKind::Knob ? "Knob.png" : "";
 }
 
-artgen::ImagePtr draw(const EditorLayout& layout, const ControlPlacement& placement, const std::string& name) {
+artgen::ImagePtr draw(const EditorLayout& layout, const ControlPlacement& placement,
+                      const std::string& name) {
   const int w = placement.rect.width();
   const int h = placement.rect.height();
   switch (placement.kind) {
@@ -57,18 +58,20 @@ artgen::ImagePtr draw(const EditorLayout& layout, const ControlPlacement& placem
     case ControlKind::LogoLink:
       return artgen::logo(w, h, layout.accent);
     case ControlKind::SwitchMenu:
-      return artgen::stackedCaptions(w, h, std::vector<std::string>(placement.entries.begin(), placement.entries.end()),
-                                     layout.accent);
+      return artgen::stackedCaptions(
+          w, h, std::vector<std::string>(placement.entries.begin(), placement.entries.end()),
+          layout.accent);
     case ControlKind::Selector:
       return artgen::selectorIcons(
           w, h / std::max(1, placement.positions),
-          name == "LfoWaves.png" ? artgen::IconSet::LfoWaves : artgen::IconSet::FilterTypes, layout.accent);
+          name == "LfoWaves.png" ? artgen::IconSet::LfoWaves : artgen::IconSet::FilterTypes,
+          layout.accent);
     case ControlKind::Switch: {
       auto caption = kCaptions.find(name);
       std::string fallback = name.substr(0, name.find('.'));
       std::transform(fallback.begin(), fallback.end(), fallback.begin(), ::toupper);
-      return artgen::captionButton(w, h, caption != kCaptions.end() ? caption->second : fallback.c_str(),
-                                   layout.accent);
+      return artgen::captionButton(
+          w, h, caption != kCaptions.end() ? caption->second : fallback.c_str(), layout.accent);
     }
   }
   return nullptr;
@@ -81,7 +84,8 @@ std::vector<std::pair<std::string, artgen::ImagePtr>> drawEditor(const EditorLay
   for (const ControlPlacement& placement : layout.controls) {
     const std::string name = bitmapName(placement);
     if (name.empty()) continue;
-    if (std::any_of(art.begin(), art.end(), [&](const auto& a) { return a.first == name; })) continue;
+    if (std::any_of(art.begin(), art.end(), [&](const auto& a) { return a.first == name; }))
+      continue;
     art.emplace_back(name, draw(layout, placement, name));
   }
   return art;
@@ -132,8 +136,8 @@ int writeContactSheet(const char* path) {
         x = kMargin;
         rowHeight = 0;
       }
-      placed.push_back({std::string(layout->artName) + "/" + name + "  " + std::to_string(image->width()) + "x" +
-                            std::to_string(image->height()),
+      placed.push_back({std::string(layout->artName) + "/" + name + "  " +
+                            std::to_string(image->width()) + "x" + std::to_string(image->height()),
                         std::move(image), x, y + kCaption});
       const Placed& p = placed.back();
       width = std::max(width, p.x + p.image->width() + kMargin);
@@ -178,7 +182,8 @@ int usage() {
 int main(int argc, char** argv) {
   const gui::FontMatch font = gui::fontMatch("Arial", false);
   if (!font.accepted) {
-    std::fprintf(stderr, "vemo-artgen: \"Arial\" resolved to \"%s\" (%s); install fonts-liberation\n",
+    std::fprintf(stderr,
+                 "vemo-artgen: \"Arial\" resolved to \"%s\" (%s); install fonts-liberation\n",
                  font.family.c_str(), font.file.c_str());
     return 1;
   }

@@ -16,7 +16,8 @@ float raisedLevel(float knob, float decibels) {
 
 }  // namespace
 
-void fillPatternStore(const Groove& groove, drum::PatternStore& store, drum::TrackRandomRanges& trackRanges) {
+void fillPatternStore(const Groove& groove, drum::PatternStore& store,
+                      drum::TrackRandomRanges& trackRanges) {
   drum::newPatterns(store, trackRanges);
   for (int p = 0; p < kGroovePatterns; ++p) {
     const GroovePattern& pattern = groove.patterns[static_cast<size_t>(p)];
@@ -71,14 +72,16 @@ drum::ProgramChunk buildProgramChunk(const drum::PatternStore& store, const drum
       const drum::KitTrack& sound = kit.tracks[static_cast<size_t>(t)];
       track.samplePath = sound.samplePath;
       track.values = sound.values;
-      for (size_t i = 0; i < track.tuneScale.size(); ++i) track.tuneScale[i] = static_cast<int8_t>(sound.tuneScale[i]);
+      for (size_t i = 0; i < track.tuneScale.size(); ++i)
+        track.tuneScale[i] = static_cast<int8_t>(sound.tuneScale[i]);
     }
     for (int p = 0; p < drum::kChunkPatterns; ++p) {
       const drum::RandomRange range = store.patternRange[t][p].load();
       track.ranges[static_cast<size_t>(p)] = {byteOf(range.minimumCode), byteOf(range.maximumCode),
                                               byteOf(range.maximumFill)};
       for (int s = 0; s < drum::kChunkSteps; ++s) {
-        track.velocity[static_cast<size_t>(p)][static_cast<size_t>(s)] = byteOf(store.velocity[t][p][s]);
+        track.velocity[static_cast<size_t>(p)][static_cast<size_t>(s)] =
+            byteOf(store.velocity[t][p][s]);
         track.hold[static_cast<size_t>(p)][static_cast<size_t>(s)] = byteOf(store.hold[t][p][s]);
         track.fill[static_cast<size_t>(p)][static_cast<size_t>(s)] = byteOf(store.fill[t][p][s]);
       }
@@ -104,12 +107,14 @@ drum::ProgramChunk buildProgramChunk(const drum::PatternStore& store, const drum
   sequencer[drum::kSeqFillAttenuation] = settings.fillAttenuation.load();
   chunk.master.fill(0.0f);
   for (int i = 0; i < 3 * drum::kValuesPerEqBand; ++i) {
-    chunk.master[static_cast<size_t>(drum::kMasterEqFirstBand + i)] = drum::defaultTrackValue(drum::kValueEqFirstBand + i);
+    chunk.master[static_cast<size_t>(drum::kMasterEqFirstBand + i)] =
+        drum::defaultTrackValue(drum::kValueEqFirstBand + i);
   }
   const drum::GraphRectangle* graph = settings.graph;
-  const float rectangles[8] = {graph[0].left,  graph[1].left, graph[0].right,  graph[1].right,
-                               graph[0].top,   graph[1].top,  graph[0].bottom, graph[1].bottom};
-  for (int i = 0; i < 8; ++i) chunk.master[static_cast<size_t>(drum::kMasterGraphFirst + i)] = rectangles[i];
+  const float rectangles[8] = {graph[0].left, graph[1].left, graph[0].right,  graph[1].right,
+                               graph[0].top,  graph[1].top,  graph[0].bottom, graph[1].bottom};
+  for (int i = 0; i < 8; ++i)
+    chunk.master[static_cast<size_t>(drum::kMasterGraphFirst + i)] = rectangles[i];
   return chunk;
 }
 

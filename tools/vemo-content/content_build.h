@@ -14,7 +14,8 @@ namespace vemo::content {
 // ranges (per pattern, with random per pattern on when there are any) and
 // the sequencer settings, its tempo as the internal tempo. The store must
 // have 12 tracks in use.
-void fillPatternStore(const Groove& groove, drum::PatternStore& store, drum::TrackRandomRanges& trackRanges);
+void fillPatternStore(const Groove& groove, drum::PatternStore& store,
+                      drum::TrackRandomRanges& trackRanges);
 
 // The program's kit: its factory kit with the groove's level and tune
 // changes.

@@ -35,7 +35,8 @@ std::vector<NamedGroove> readGrooves(const fs::path& folder, std::string& error)
   std::vector<fs::path> paths;
   std::error_code code;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-    if (entry.is_regular_file(code) && entry.path().extension() == ".groove") paths.push_back(entry.path());
+    if (entry.is_regular_file(code) && entry.path().extension() == ".groove")
+      paths.push_back(entry.path());
   }
   if (code) {
     error = "cannot list the groove folder " + folder.string() + ": " + code.message();
@@ -66,7 +67,8 @@ std::vector<NamedGroove> readGrooves(const fs::path& folder, std::string& error)
     }
     if (!patternSets.insert(read.groove.patternSetName).second ||
         (!read.groove.programName.empty() && !programs.insert(read.groove.programName).second)) {
-      error = path.string() + ": another groove file already writes a pattern set or program of this name";
+      error = path.string() +
+              ": another groove file already writes a pattern set or program of this name";
       return {};
     }
     grooves.push_back({path, std::move(read.groove)});
@@ -123,7 +125,8 @@ ContentReport writeFactoryContent(const fs::path& grooveFolder, const fs::path& 
     if (!makeFolder(output / folder, report.error)) return report;
   }
 
-  const kitgen::KitFolderResult samples = kitgen::writeKitFolder(output / "Samples", kitgen::renderKit());
+  const kitgen::KitFolderResult samples =
+      kitgen::writeKitFolder(output / "Samples", kitgen::renderKit());
   report.written.insert(report.written.end(), samples.written.begin(), samples.written.end());
   if (!samples.ok()) {
     report.error = samples.error;
@@ -132,7 +135,8 @@ ContentReport writeFactoryContent(const fs::path& grooveFolder, const fs::path& 
 
   for (const KitDesign& design : kFactoryKits) {
     const std::vector<uint8_t> kit = drum::writeKitFile(buildKit(design));
-    if (!writeFile(output / "Drum Kits" / (std::string(design.name) + ".drs"), kit, report)) return report;
+    if (!writeFile(output / "Drum Kits" / (std::string(design.name) + ".drs"), kit, report))
+      return report;
   }
 
   // The store is large; one on the heap serves every groove.
@@ -144,13 +148,17 @@ ContentReport writeFactoryContent(const fs::path& grooveFolder, const fs::path& 
     drum::resetSequencerState(*store, trackRanges);
     fillPatternStore(groove, *store, trackRanges);
     const std::string patternSet = drum::writePatternSet(*store);
-    if (!writeFile(output / "Patterns" / (groove.patternSetName + ".ptn"), bytesOf(patternSet), report)) {
+    if (!writeFile(output / "Patterns" / (groove.patternSetName + ".ptn"), bytesOf(patternSet),
+                   report)) {
       return report;
     }
     if (groove.programName.empty()) continue;
-    const std::vector<uint8_t> chunk = drum::writeProgramChunk(buildProgramChunk(*store, programKit(groove)));
-    const std::vector<uint8_t> program = drum::writeProgramFile(chunk, drum::kStereoUniqueId, groove.programName);
-    if (!writeFile(output / "Programs" / (groove.programName + ".fxp"), program, report)) return report;
+    const std::vector<uint8_t> chunk =
+        drum::writeProgramChunk(buildProgramChunk(*store, programKit(groove)));
+    const std::vector<uint8_t> program =
+        drum::writeProgramFile(chunk, drum::kStereoUniqueId, groove.programName);
+    if (!writeFile(output / "Programs" / (groove.programName + ".fxp"), program, report))
+      return report;
     report.programs.push_back(describeProgram(groove));
   }
   return report;

@@ -25,6 +25,7 @@ struct ContentReport {
 // Reads every "*.groove" file of grooveFolder (in name order), checks them
 // all, then writes everything; each file is replaced whole or not at all.
 // Stops at the first failure.
-ContentReport writeFactoryContent(const std::filesystem::path& grooveFolder, const std::filesystem::path& output);
+ContentReport writeFactoryContent(const std::filesystem::path& grooveFolder,
+                                  const std::filesystem::path& output);
 
 }  // namespace vemo::content

@@ -31,18 +31,18 @@ namespace {
 constexpr KitDesign kDefaultKit = {
     "Default",
     {{
-        {-6.0f, 0.0f, 0.0f, false},          // Kick
-        {-14.0f, -0.15f, 0.0f, false},       // Rim
-        {-8.0f, 0.05f, 0.0f, false},         // Snare
-        {-10.0f, 0.1f, 0.0f, false},         // Clap
-        {-7.0f, 0.0f, 0.0f, false},          // Kick Deep
-        {-10.0f, 0.35f, 0.0f, false},        // Tom Low
-        {-14.0f, -0.3f, 0.0f, true},         // Closed Hat
-        {-10.0f, 0.05f, 0.0f, false},        // Tom Mid
-        {-16.0f, 0.25f, 0.0f, false},        // Cowbell
-        {-10.0f, -0.25f, 0.0f, false},       // Tom High
-        {-16.0f, -0.3f, 0.0f, true},         // Open Hat
-        {-17.0f, 0.35f, 0.0f, false},        // Cymbal
+        {-6.0f, 0.0f, 0.0f, false},     // Kick
+        {-14.0f, -0.15f, 0.0f, false},  // Rim
+        {-8.0f, 0.05f, 0.0f, false},    // Snare
+        {-10.0f, 0.1f, 0.0f, false},    // Clap
+        {-7.0f, 0.0f, 0.0f, false},     // Kick Deep
+        {-10.0f, 0.35f, 0.0f, false},   // Tom Low
+        {-14.0f, -0.3f, 0.0f, true},    // Closed Hat
+        {-10.0f, 0.05f, 0.0f, false},   // Tom Mid
+        {-16.0f, 0.25f, 0.0f, false},   // Cowbell
+        {-10.0f, -0.25f, 0.0f, false},  // Tom High
+        {-16.0f, -0.3f, 0.0f, true},    // Open Hat
+        {-17.0f, 0.35f, 0.0f, false},   // Cymbal
     }},
 };
 
@@ -52,18 +52,18 @@ constexpr KitDesign kDefaultKit = {
 constexpr KitDesign kPulsorRandKit = {
     "PulsorRand",
     {{
-        {-6.0f, 0.0f, -1.0f, false},         // Kick
-        {-13.0f, -0.35f, 2.0f, false},       // Rim
-        {-8.0f, 0.05f, 1.0f, false},         // Snare
-        {-10.0f, -0.2f, 0.0f, false},        // Clap
-        {-8.0f, 0.0f, -2.0f, false},         // Kick Deep
-        {-10.0f, 0.5f, -2.0f, false},        // Tom Low
-        {-14.0f, -0.4f, 1.0f, true},         // Closed Hat
-        {-10.0f, 0.1f, 0.0f, false},         // Tom Mid
-        {-17.0f, 0.45f, -3.0f, false},       // Cowbell
-        {-10.0f, -0.35f, 2.0f, false},       // Tom High
-        {-16.0f, -0.4f, 1.0f, true},         // Open Hat
-        {-17.0f, 0.4f, 0.0f, false},         // Cymbal
+        {-6.0f, 0.0f, -1.0f, false},    // Kick
+        {-13.0f, -0.35f, 2.0f, false},  // Rim
+        {-8.0f, 0.05f, 1.0f, false},    // Snare
+        {-10.0f, -0.2f, 0.0f, false},   // Clap
+        {-8.0f, 0.0f, -2.0f, false},    // Kick Deep
+        {-10.0f, 0.5f, -2.0f, false},   // Tom Low
+        {-14.0f, -0.4f, 1.0f, true},    // Closed Hat
+        {-10.0f, 0.1f, 0.0f, false},    // Tom Mid
+        {-17.0f, 0.45f, -3.0f, false},  // Cowbell
+        {-10.0f, -0.35f, 2.0f, false},  // Tom High
+        {-16.0f, -0.4f, 1.0f, true},    // Open Hat
+        {-17.0f, 0.4f, 0.0f, false},    // Cymbal
     }},
 };
 
@@ -98,8 +98,8 @@ drum::KitFile buildKit(const KitDesign& design) {
   for (int t = 0; t < kKitTracks; ++t) {
     const TrackMix& mix = design.tracks[static_cast<size_t>(t)];
     drum::KitTrack& track = kit.tracks[static_cast<size_t>(t)];
-    track.samplePath =
-        drum::storedApplicationRelative("Samples\\" + std::string(kTrackSounds[static_cast<size_t>(t)]) + ".wav");
+    track.samplePath = drum::storedApplicationRelative(
+        "Samples\\" + std::string(kTrackSounds[static_cast<size_t>(t)]) + ".wav");
     track.values[drum::kValueLevel] = levelKnob(mix.levelDb);
     track.values[drum::kValuePan] = panKnob(mix.pan);
     track.values[drum::kValueTune] = mix.tune;

@@ -56,7 +56,7 @@ struct Groove {
   int swing = 0;               // 0..128
   int fillAttenuation = 64;    // 0..128
   GrooveOrder order = GrooveOrder::Chain;
-  int selectedPattern = 0;     // 0..15
+  int selectedPattern = 0;  // 0..15
   bool randomAuto = false;
   std::vector<GrooveRandom> random;  // the same range in every pattern
   std::vector<GrooveTrackChange> changes;

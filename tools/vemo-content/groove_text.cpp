@@ -41,7 +41,8 @@ std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) {
+  if (error != std::errc() || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
     return std::nullopt;
   }
   return value;
@@ -51,7 +52,8 @@ std::optional<float> decimalNumber(std::string_view text, float lowest, float hi
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !(value >= lowest && value <= highest)) {
+  if (error != std::errc() || end != text.data() + text.size() ||
+      !(value >= lowest && value <= highest)) {
     return std::nullopt;
   }
   return value;
@@ -60,7 +62,8 @@ std::optional<float> decimalNumber(std::string_view text, float lowest, float hi
 // Letters, digits, spaces, "-" and "_": a name that is a file name on every
 // system and fits a program name field.
 bool validName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength || name.front() == ' ' || name.back() == ' ') return false;
+  if (name.empty() || name.size() > kMaxNameLength || name.front() == ' ' || name.back() == ' ')
+    return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
            c == '-' || c == '_';
@@ -69,15 +72,24 @@ bool validName(std::string_view name) {
 
 std::optional<GrooveStep> stepOf(char c) {
   switch (c) {
-    case '.': return GrooveStep{0, 0};
-    case 'g': return GrooveStep{40, 0};
-    case 'o': return GrooveStep{72, 0};
-    case 'x': return GrooveStep{100, 0};
-    case 'X': return GrooveStep{127, 0};
-    case '2': return GrooveStep{100, 1};
-    case '3': return GrooveStep{100, 2};
-    case '4': return GrooveStep{100, 3};
-    default: return std::nullopt;
+    case '.':
+      return GrooveStep{0, 0};
+    case 'g':
+      return GrooveStep{40, 0};
+    case 'o':
+      return GrooveStep{72, 0};
+    case 'x':
+      return GrooveStep{100, 0};
+    case 'X':
+      return GrooveStep{127, 0};
+    case '2':
+      return GrooveStep{100, 1};
+    case '3':
+      return GrooveStep{100, 2};
+    case '4':
+      return GrooveStep{100, 3};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -116,7 +128,8 @@ class GrooveParser {
 
  private:
   void fail(const std::string& message) {
-    if (result_.error.empty()) result_.error = "line " + std::to_string(lineNumber_) + ": " + message;
+    if (result_.error.empty())
+      result_.error = "line " + std::to_string(lineNumber_) + ": " + message;
   }
   void failWhole(const std::string& message) {
     if (result_.error.empty()) result_.error = message;
@@ -132,7 +145,8 @@ class GrooveParser {
     } else if (keyword == "program") {
       setName(groove.programName, rest);
     } else if (keyword == "kit") {
-      if (findKit(rest) == nullptr) return fail("no factory kit named \"" + std::string(rest) + "\"");
+      if (findKit(rest) == nullptr)
+        return fail("no factory kit named \"" + std::string(rest) + "\"");
       groove.kitName = rest;
     } else if (keyword == "tempo") {
       setNumber(groove.tempo, parts, 1, kMaxTempo);
@@ -171,16 +185,18 @@ class GrooveParser {
 
   void setName(std::string& name, std::string_view value) {
     if (!validName(value)) {
-      return fail("a name is 1 to 27 letters, digits, spaces, \"-\" or \"_\": \"" + std::string(value) + "\"");
+      return fail("a name is 1 to 27 letters, digits, spaces, \"-\" or \"_\": \"" +
+                  std::string(value) + "\"");
     }
     name = value;
   }
 
   bool setNumber(int& value, const std::vector<std::string_view>& parts, int lowest, int highest) {
-    const std::optional<int> number = parts.size() == 2 ? wholeNumber(parts[1], lowest, highest) : std::nullopt;
+    const std::optional<int> number =
+        parts.size() == 2 ? wholeNumber(parts[1], lowest, highest) : std::nullopt;
     if (!number) {
-      fail(std::string(parts[0]) + " takes one whole number from " + std::to_string(lowest) + " to " +
-           std::to_string(highest));
+      fail(std::string(parts[0]) + " takes one whole number from " + std::to_string(lowest) +
+           " to " + std::to_string(highest));
       return false;
     }
     value = *number;
@@ -190,7 +206,8 @@ class GrooveParser {
   // "random TRACK MIN MAX FILL".
   void parseRandom(std::string_view rest) {
     const auto track = leadingTrack(rest);
-    const std::vector<std::string_view> numbers = track ? words(track->second) : std::vector<std::string_view>{};
+    const std::vector<std::string_view> numbers =
+        track ? words(track->second) : std::vector<std::string_view>{};
     std::optional<int> minimum, maximum, fill;
     if (numbers.size() == 3) {
       minimum = wholeNumber(numbers[0], kLowestDensityCode, kHighestDensityCode);
@@ -208,7 +225,8 @@ class GrooveParser {
     const auto track = leadingTrack(rest);
     const bool level = keyword == "level";
     const std::optional<float> amount =
-        track ? decimalNumber(track->second, level ? -60.0f : -24.0f, level ? 12.0f : 24.0f) : std::nullopt;
+        track ? decimalNumber(track->second, level ? -60.0f : -24.0f, level ? 12.0f : 24.0f)
+              : std::nullopt;
     if (!amount) {
       return fail(level ? "level takes a sound and a change in dB (-60..12)"
                         : "tune takes a sound and a change in semitones (-24..24)");
@@ -238,7 +256,8 @@ class GrooveParser {
     if (current_ < 0) return fail("a row before the first \"pattern\"");
     GroovePattern& pattern = result_.groove.patterns[static_cast<size_t>(current_)];
     std::vector<GrooveStep>& steps = pattern.steps[static_cast<size_t>(track)];
-    if (!steps.empty()) return fail(std::string(kTrackSounds[static_cast<size_t>(track)]) + " has two rows");
+    if (!steps.empty())
+      return fail(std::string(kTrackSounds[static_cast<size_t>(track)]) + " has two rows");
     for (const char c : grid) {
       if (c == ' ' || c == '\t' || c == '|') continue;
       const std::optional<GrooveStep> step = stepOf(c);
@@ -257,7 +276,8 @@ class GrooveParser {
   void finish() {
     Groove& groove = result_.groove;
     if (groove.patternSetName.empty()) return failWhole("no \"patterns\" name");
-    if (!groove.programName.empty() && groove.kitName.empty()) return failWhole("a program needs a \"kit\"");
+    if (!groove.programName.empty() && groove.kitName.empty())
+      return failWhole("a program needs a \"kit\"");
     for (int p = 0; p < kGroovePatterns; ++p) {
       GroovePattern& pattern = groove.patterns[static_cast<size_t>(p)];
       if (!pattern.used) {
@@ -267,14 +287,16 @@ class GrooveParser {
       }
     }
     if (!groove.patterns[static_cast<size_t>(groove.selectedPattern)].used) {
-      return failWhole("the start pattern " + std::to_string(groove.selectedPattern + 1) + " is not given");
+      return failWhole("the start pattern " + std::to_string(groove.selectedPattern + 1) +
+                       " is not given");
     }
     if (groove.order != GrooveOrder::Loop &&
         std::none_of(groove.patterns.begin(), groove.patterns.end(),
                      [](const GroovePattern& pattern) { return pattern.inChain; })) {
       return failWhole("chain and random order need patterns marked \"chain\"");
     }
-    if (const std::string misaligned = misalignedEntry(groove); !misaligned.empty()) failWhole(misaligned);
+    if (const std::string misaligned = misalignedEntry(groove); !misaligned.empty())
+      failWhole(misaligned);
   }
 
   GrooveRead result_;

@@ -11,7 +11,9 @@ int nextInChain(const Groove& groove, int selected) {
   return selected;
 }
 
-int lengthOf(const Groove& groove, int pattern) { return groove.patterns[static_cast<size_t>(pattern)].length; }
+int lengthOf(const Groove& groove, int pattern) {
+  return groove.patterns[static_cast<size_t>(pattern)].length;
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ std::vector<PatternEntry> playSequence(const Groove& groove, long long steps) {
   int selected = groove.selectedPattern;
   for (long long n = 0; n < steps; ++n) {
     if (n % lengthOf(groove, playing) != 0) continue;
-    if (playing == selected && groove.order == GrooveOrder::Chain) selected = nextInChain(groove, selected);
+    if (playing == selected && groove.order == GrooveOrder::Chain)
+      selected = nextInChain(groove, selected);
     playing = selected;
     entries.push_back({n, playing});
   }
@@ -36,8 +39,9 @@ std::string misalignedEntry(const Groove& groove) {
       const GroovePattern& pattern = groove.patterns[static_cast<size_t>(p)];
       if (!pattern.inChain) continue;
       if (length != 0 && pattern.length != length) {
-        return "in random order every chained pattern needs the same length (pattern " + std::to_string(p + 1) +
-               " has " + std::to_string(pattern.length) + " steps, others " + std::to_string(length) + ")";
+        return "in random order every chained pattern needs the same length (pattern " +
+               std::to_string(p + 1) + " has " + std::to_string(pattern.length) +
+               " steps, others " + std::to_string(length) + ")";
       }
       length = pattern.length;
     }
@@ -49,7 +53,8 @@ std::string misalignedEntry(const Groove& groove) {
     const int length = lengthOf(groove, entry.pattern);
     if (entry.firstStep % length != 0) {
       return "pattern " + std::to_string(entry.pattern + 1) + " (" + std::to_string(length) +
-             " steps) would be entered at its step " + std::to_string(entry.firstStep % length + 1) +
+             " steps) would be entered at its step " +
+             std::to_string(entry.firstStep % length + 1) +
              "; order the chain so that it begins on a multiple of its length";
     }
   }

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   int programs = -1, params = -1, chunkVersion = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--id" || arg == "--programs" || arg == "--params" || arg == "--chunk-version") && i + 1 < argc) {
+    if ((arg == "--id" || arg == "--programs" || arg == "--params" || arg == "--chunk-version") &&
+        i + 1 < argc) {
       const std::string value = argv[++i];
       int& number = arg == "--programs" ? programs : (arg == "--params" ? params : chunkVersion);
       if (arg == "--id") {
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
   }
   if (code.size() != 4 || programs < 1 || params < 1 || chunkVersion < 0 || chunkVersion > 255 ||
       tablePath.empty() || outPath.empty()) {
-    return fail("usage: vemo-fxbgen --id CODE --programs N --params P [--chunk-version V] TABLE.tsv OUT.fxb");
+    return fail(
+        "usage: vemo-fxbgen --id CODE --programs N --params P [--chunk-version V] TABLE.tsv "
+        "OUT.fxb");
   }
 
   std::ifstream table(tablePath);
@@ -104,20 +107,23 @@ int main(int argc, char** argv) {
     writer.writeText(fields[0], kProgramNameSize);
     for (int p = 0; p < params; ++p) {
       float value = 0.0f;
-      if (!parseFloat(fields[p + 1], value)) return fail(where + "bad value \"" + fields[p + 1] + "\"");
+      if (!parseFloat(fields[p + 1], value))
+        return fail(where + "bad value \"" + fields[p + 1] + "\"");
       writer.writeF32LE(value);
     }
     ++count;
   }
   if (count != programs) {
-    return fail(tablePath + ": want " + std::to_string(programs) + " programs, found " + std::to_string(count));
+    return fail(tablePath + ": want " + std::to_string(programs) + " programs, found " +
+                std::to_string(count));
   }
 
   vemo::fx::Identity identity;
-  identity.fxId = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
-                                       (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
-                                       (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
-                                       static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
+  identity.fxId =
+      static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
+                           (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
+                           (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
+                           static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
   const std::vector<uint8_t> bank = vemo::fx::buildChunkBank(identity, programs, chunk);
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));

@@ -23,7 +23,9 @@ bool parseNumber(std::string_view text, Number& value) {
   return ec == std::errc() && ptr == end;
 }
 
-bool isDrumMachine(int32_t id) { return id == drum::kStereoUniqueId || id == drum::kMultiOutputUniqueId; }
+bool isDrumMachine(int32_t id) {
+  return id == drum::kStereoUniqueId || id == drum::kMultiOutputUniqueId;
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ std::optional<SlotChoice> parseSlotChoice(std::string_view text) {
 std::optional<SlotParameter> parseSlotParameter(std::string_view text) {
   const size_t colon = text.find(':');
   const size_t equals = text.find('=');
-  if (colon == std::string_view::npos || equals == std::string_view::npos || equals < colon) return std::nullopt;
+  if (colon == std::string_view::npos || equals == std::string_view::npos || equals < colon)
+    return std::nullopt;
   SlotParameter parameter;
   const std::optional<int> slot = slotNumber(text.substr(0, colon));
   if (!slot || !parseNumber(text.substr(colon + 1, equals - colon - 1), parameter.index) ||
@@ -122,7 +125,8 @@ int describeProgramFile(const std::string& path, std::ostream& out, std::ostream
     if (slot.path.empty()) {
       out << "(empty)\n";
     } else {
-      out << slot.path << "  program " << slot.program << ", state " << slot.state.size() << " bytes\n";
+      out << slot.path << "  program " << slot.program << ", state " << slot.state.size()
+          << " bytes\n";
     }
   }
   out << "Instrument:   state " << chunk->instrument.state.size() << " bytes, program "

@@ -26,10 +26,11 @@ constexpr int kIdleMs = 15;
 // requests to resize the window.
 class EditHost : public ToolHost {
  public:
-  EditHost(std::ostream& out, bool trace) : ToolHost(kRate, kBlock, 120.0), out_(out), trace_(trace) {}
+  EditHost(std::ostream& out, bool trace)
+      : ToolHost(kRate, kBlock, 120.0), out_(out), trace_(trace) {}
 
-  intptr_t onHostCall(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                      float opt) override {
+  intptr_t onHostCall(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                      void* ptr, float opt) override {
     switch (opcode) {
       case vst::audioMasterBeginEdit:
         print("beginEdit %d\n", index);
@@ -128,12 +129,14 @@ bool writeCapture(EditorWindow& window, const std::string& path, std::ostream& e
   int height = 0;
   std::vector<uint8_t> png;
   if (!window.capture(pixels, width, height) ||
-      !gui::encodePng(reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4, png)) {
+      !gui::encodePng(reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4,
+                      png)) {
     err << "vemo-host: cannot read the window's picture\n";
     return false;
   }
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  const bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool written =
+      file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (file != nullptr && std::fclose(file) != 0) return false;
   if (!written) err << "vemo-host: cannot write " << path << "\n";
   return written;
@@ -160,7 +163,8 @@ int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
   int height = 0;
   editorSize(*plugin, width, height);
   std::string error;
-  std::unique_ptr<EditorWindow> window = EditorWindow::open(width, height, plugin->effectName(), error);
+  std::unique_ptr<EditorWindow> window =
+      EditorWindow::open(width, height, plugin->effectName(), error);
   if (!window) {
     err << "vemo-host: " << error << "\n";
     return kExitFailure;
@@ -168,16 +172,19 @@ int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
   int exitCode = kExitOk;
   {
     SilencePlayer player(*plugin, host);
-    plugin->dispatch(vst::effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(window->id())));
+    plugin->dispatch(vst::effEditOpen, 0, 0,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(window->id())));
     int openedWidth = 0;
     int openedHeight = 0;
-    if (editorSize(*plugin, openedWidth, openedHeight) && (openedWidth != width || openedHeight != height)) {
+    if (editorSize(*plugin, openedWidth, openedHeight) &&
+        (openedWidth != width || openedHeight != height)) {
       window->resize(openedWidth, openedHeight);
     }
     const auto start = steady_clock::now();
     while (window->pump(kIdleMs)) {
       plugin->dispatch(vst::effEditIdle);
-      if (const int w = host.requestedWidth_.exchange(0); w > 0) window->resize(w, host.requestedHeight_.load());
+      if (const int w = host.requestedWidth_.exchange(0); w > 0)
+        window->resize(w, host.requestedHeight_.load());
       const double elapsed = duration<double>(steady_clock::now() - start).count();
       if (!options.screenshotPath.empty() && elapsed * 1000.0 >= options.settleMs) {
         if (!writeCapture(*window, options.screenshotPath, err)) exitCode = kExitFileError;
@@ -192,7 +199,8 @@ int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
   if (options.trace) {
     for (int32_t i = 0; i < plugin->numParams(); ++i) {
       char line[64];
-      std::snprintf(line, sizeof line, "parameter %d %.6f\n", i, static_cast<double>(plugin->getParameter(i)));
+      std::snprintf(line, sizeof line, "parameter %d %.6f\n", i,
+                    static_cast<double>(plugin->getParameter(i)));
       out << line;
     }
   }

@@ -12,7 +12,8 @@ namespace {
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+      nullptr);
   if (reply == nullptr) return XCB_ATOM_NONE;
   const xcb_atom_t atom = reply->atom;
   free(reply);
@@ -21,7 +22,8 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 
 }  // namespace
 
-std::unique_ptr<EditorWindow> EditorWindow::open(int width, int height, const std::string& title, std::string& error) {
+std::unique_ptr<EditorWindow> EditorWindow::open(int width, int height, const std::string& title,
+                                                 std::string& error) {
   std::unique_ptr<EditorWindow> window(new EditorWindow());
   int screenNumber = 0;
   window->connection_ = xcb_connect(nullptr, &screenNumber);
@@ -34,12 +36,15 @@ std::unique_ptr<EditorWindow> EditorWindow::open(int width, int height, const st
   for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
   const xcb_screen_t* screen = it.data;
   window->window_ = xcb_generate_id(c);
-  const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+  const uint32_t values[] = {screen->black_pixel,
+                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window->window_, screen->root, 0, 0,
-                    static_cast<uint16_t>(width > 0 ? width : 320), static_cast<uint16_t>(height > 0 ? height : 200), 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window->window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                      static_cast<uint32_t>(title.size()), title.data());
+                    static_cast<uint16_t>(width > 0 ? width : 320),
+                    static_cast<uint16_t>(height > 0 ? height : 200), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window->window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                      8, static_cast<uint32_t>(title.size()), title.data());
   window->deleteAtom_ = internAtom(c, "WM_DELETE_WINDOW");
   const xcb_atom_t protocols = internAtom(c, "WM_PROTOCOLS");
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window->window_, protocols, XCB_ATOM_ATOM, 32, 1,
@@ -51,14 +56,16 @@ std::unique_ptr<EditorWindow> EditorWindow::open(int width, int height, const st
 
 EditorWindow::~EditorWindow() {
   if (connection_ != nullptr) {
-    if (!closed_ && !xcb_connection_has_error(connection_)) xcb_destroy_window(connection_, window_);
+    if (!closed_ && !xcb_connection_has_error(connection_))
+      xcb_destroy_window(connection_, window_);
     xcb_disconnect(connection_);
   }
 }
 
 void EditorWindow::resize(int width, int height) {
   const uint32_t size[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-  xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       size);
   xcb_flush(connection_);
 }
 
@@ -89,8 +96,8 @@ bool EditorWindow::capture(std::vector<uint32_t>& pixels, int& width, int& heigh
   free(geometry);
   xcb_get_image_reply_t* image = xcb_get_image_reply(
       connection_,
-      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0, static_cast<uint16_t>(width),
-                    static_cast<uint16_t>(height), ~0u),
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0,
+                    static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
       nullptr);
   if (image == nullptr) return false;
   const int length = xcb_get_image_data_length(image);

@@ -15,7 +15,8 @@ namespace vemo::host {
 class EditorWindow {
  public:
   // Null (with why in error) when no display can be reached.
-  static std::unique_ptr<EditorWindow> open(int width, int height, const std::string& title, std::string& error);
+  static std::unique_ptr<EditorWindow> open(int width, int height, const std::string& title,
+                                            std::string& error);
   ~EditorWindow();
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;

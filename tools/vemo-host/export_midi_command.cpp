@@ -22,7 +22,8 @@ intptr_t answerVersion(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, 
 class OneFileReader final : public os::FileReader {
  public:
   explicit OneFileReader(std::string path) : path_(std::move(path)) {}
-  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxSize) const override {
+  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
+                                                    size_t maxSize) const override {
     if (path_.empty() || path != path_) return std::nullopt;
     return os::systemFileReader().readWholeFile(path, maxSize);
   }
@@ -42,7 +43,8 @@ int runExportMidi(const ExportMidiOptions& options, std::ostream& out, std::ostr
   const ProgramFile& program = read.file;
   if (program.pluginId != drum::kStereoUniqueId && program.pluginId != drum::kMultiOutputUniqueId) {
     err << "vemo-host: the program file \"" << options.programPath
-        << "\" is not a drum machine program (plug-in '" << uniqueIdText(program.pluginId) << "')\n";
+        << "\" is not a drum machine program (plug-in '" << uniqueIdText(program.pluginId)
+        << "')\n";
     return kExitFileError;
   }
 
@@ -52,7 +54,8 @@ int runExportMidi(const ExportMidiOptions& options, std::ostream& out, std::ostr
   drum::DrumServices services;
   services.files = &files;
   services.clock = &os::systemClock();
-  services.folders = os::SpecialFolders([](const char*) -> std::optional<std::string> { return std::nullopt; });
+  services.folders =
+      os::SpecialFolders([](const char*) -> std::optional<std::string> { return std::nullopt; });
   drum::VemoDrums drums(&answerVersion, std::move(services), drum::OutputMode::Stereo);
 
   std::vector<uint8_t> chunk(program.chunk().begin(), program.chunk().end());

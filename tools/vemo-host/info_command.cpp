@@ -12,9 +12,9 @@ namespace {
 using namespace vst;
 
 const char* categoryName(int32_t category) {
-  static const char* const names[] = {"Unknown",    "Effect",      "Synth",       "Analysis",
-                                      "Mastering",  "Spacializer", "RoomFx",      "SurroundFx",
-                                      "Restoration", "OfflineProcess", "Shell",   "Generator"};
+  static const char* const names[] = {"Unknown",     "Effect",         "Synth",  "Analysis",
+                                      "Mastering",   "Spacializer",    "RoomFx", "SurroundFx",
+                                      "Restoration", "OfflineProcess", "Shell",  "Generator"};
   if (category < 0 || category >= static_cast<int32_t>(std::size(names))) return "Unknown";
   return names[category];
 }
@@ -23,10 +23,10 @@ std::string flagNames(int32_t flags) {
   static const struct {
     int32_t flag;
     const char* name;
-  } known[] = {{effFlagsHasEditor, "HasEditor"},         {effFlagsCanReplacing, "CanReplacing"},
-               {effFlagsProgramChunks, "ProgramChunks"}, {effFlagsIsSynth, "IsSynth"},
-               {effFlagsNoSoundInStop, "NoSoundInStop"},
-               {effFlagsCanDoubleReplacing, "CanDoubleReplacing"}};
+  } known[] = {
+      {effFlagsHasEditor, "HasEditor"},         {effFlagsCanReplacing, "CanReplacing"},
+      {effFlagsProgramChunks, "ProgramChunks"}, {effFlagsIsSynth, "IsSynth"},
+      {effFlagsNoSoundInStop, "NoSoundInStop"}, {effFlagsCanDoubleReplacing, "CanDoubleReplacing"}};
   std::string text;
   int32_t rest = flags;
   for (const auto& entry : known) {
@@ -37,7 +37,8 @@ std::string flagNames(int32_t flags) {
   }
   if (rest != 0) {
     char extra[32];
-    std::snprintf(extra, sizeof(extra), "%s0x%X", text.empty() ? "" : " ", static_cast<unsigned>(rest));
+    std::snprintf(extra, sizeof(extra), "%s0x%X", text.empty() ? "" : " ",
+                  static_cast<unsigned>(rest));
     text += extra;
   }
   return text.empty() ? "none" : text;

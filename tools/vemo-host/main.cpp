@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "tools/vemo-host/drum_slots.h"
-#include "tools/vemo-host/export_midi_command.h"
 #include "tools/vemo-host/edit_command.h"
+#include "tools/vemo-host/export_midi_command.h"
 #include "tools/vemo-host/info_command.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/process_command.h"
@@ -118,14 +118,16 @@ int runProcessCommand(int argc, char** argv) {
     const std::string_view value = argv[++i];
     if (option == "--program") {
       int program = 0;
-      if (!parseNumber(value, program)) return usageError("bad program number: " + std::string(value));
+      if (!parseNumber(value, program))
+        return usageError("bad program number: " + std::string(value));
       options.program = program;
     } else if (option == "--param") {
       const size_t equals = value.find('=');
       int index = 0;
       float parameter = 0.0f;
       if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
-          !parseNumber(value.substr(equals + 1), parameter) || !(parameter >= 0.0f && parameter <= 1.0f)) {
+          !parseNumber(value.substr(equals + 1), parameter) ||
+          !(parameter >= 0.0f && parameter <= 1.0f)) {
         return usageError("bad parameter setting (want I=V with V in 0..1): " + std::string(value));
       }
       options.parameters.emplace_back(index, parameter);
@@ -136,7 +138,8 @@ int runProcessCommand(int argc, char** argv) {
     } else if (option == "--tempo") {
       if (auto bad = readTempo(value, options.tempo)) return usageError(*bad);
     } else if (option == "--tail") {
-      if (!parseNumber(value, options.tailSeconds) || !(options.tailSeconds >= 0.0 && options.tailSeconds <= 3600.0)) {
+      if (!parseNumber(value, options.tailSeconds) ||
+          !(options.tailSeconds >= 0.0 && options.tailSeconds <= 3600.0)) {
         return usageError("bad tail length (0..3600 seconds): " + std::string(value));
       }
     } else {
@@ -173,7 +176,8 @@ int runRenderCommand(int argc, char** argv) {
       if (auto bad = readTempo(value, tempo)) return usageError(*bad);
       options.tempo = tempo;
     } else if (option == "--rate") {
-      if (!parseNumber(value, options.sampleRate) || options.sampleRate < 8000 || options.sampleRate > 768000) {
+      if (!parseNumber(value, options.sampleRate) || options.sampleRate < 8000 ||
+          options.sampleRate > 768000) {
         return usageError("bad sample rate (8000..768000 Hz): " + std::string(value));
       }
     } else if (option == "--block") {
@@ -187,19 +191,23 @@ int runRenderCommand(int argc, char** argv) {
     } else if (option == "--bars") {
       int bars = 0;
       if (!parseNumber(value, bars) || bars < 1 || bars > kMaxRenderBars) {
-        return usageError("bad number of bars (1.." + std::to_string(kMaxRenderBars) + "): " + std::string(value));
+        return usageError("bad number of bars (1.." + std::to_string(kMaxRenderBars) +
+                          "): " + std::string(value));
       }
       options.bars = bars;
     } else if (option == "--format") {
       if (auto bad = readFormat(value, options.format)) return usageError(*bad);
     } else if (option == "--slot") {
       const std::optional<SlotChoice> choice = parseSlotChoice(value);
-      if (!choice) return usageError("bad slot choice (want send1|send2|insert1|insert2=PATH): " + std::string(value));
+      if (!choice)
+        return usageError("bad slot choice (want send1|send2|insert1|insert2=PATH): " +
+                          std::string(value));
       options.slots.push_back(*choice);
     } else if (option == "--slot-param") {
       const std::optional<SlotParameter> parameter = parseSlotParameter(value);
       if (!parameter) {
-        return usageError("bad slot parameter (want SLOT:I=V with V in 0..1): " + std::string(value));
+        return usageError("bad slot parameter (want SLOT:I=V with V in 0..1): " +
+                          std::string(value));
       }
       options.slotParameters.push_back(*parameter);
     } else {
@@ -207,7 +215,8 @@ int runRenderCommand(int argc, char** argv) {
     }
   }
   if (options.outputPath.empty()) return usageError("render needs --out OUT.wav");
-  if (options.bars && options.seconds) return usageError("give the length with --bars or --seconds, not both");
+  if (options.bars && options.seconds)
+    return usageError("give the length with --bars or --seconds, not both");
   options.showProgress = isatty(STDERR_FILENO) == 1;
   return runRender(options, std::cout, std::cerr);
 }
@@ -237,7 +246,8 @@ int runExportMidiCommand(int argc, char** argv) {
 int runEditCommand(int argc, char** argv, bool screenshot) {
   const int first = screenshot ? 4 : 3;
   if (argc < first || std::string_view(argv[2]).starts_with("--")) {
-    return usageError(screenshot ? "screenshot needs PLUGIN.so OUT.png" : "edit needs PLUGIN.so first");
+    return usageError(screenshot ? "screenshot needs PLUGIN.so OUT.png"
+                                 : "edit needs PLUGIN.so first");
   }
   EditOptions options;
   options.pluginPath = argv[2];
@@ -252,23 +262,27 @@ int runEditCommand(int argc, char** argv, bool screenshot) {
     const std::string_view value = argv[++i];
     if (option == "--program") {
       int program = 0;
-      if (!parseNumber(value, program)) return usageError("bad program number: " + std::string(value));
+      if (!parseNumber(value, program))
+        return usageError("bad program number: " + std::string(value));
       options.program = program;
     } else if (option == "--param") {
       const size_t equals = value.find('=');
       int index = 0;
       float parameter = 0.0f;
       if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
-          !parseNumber(value.substr(equals + 1), parameter) || !(parameter >= 0.0f && parameter <= 1.0f)) {
+          !parseNumber(value.substr(equals + 1), parameter) ||
+          !(parameter >= 0.0f && parameter <= 1.0f)) {
         return usageError("bad parameter setting (want I=V with V in 0..1): " + std::string(value));
       }
       options.parameters.emplace_back(index, parameter);
     } else if (option == "--seconds" && !screenshot) {
-      if (!parseNumber(value, options.seconds) || !(options.seconds > 0.0 && options.seconds <= 86400.0)) {
+      if (!parseNumber(value, options.seconds) ||
+          !(options.seconds > 0.0 && options.seconds <= 86400.0)) {
         return usageError("bad length (more than 0, at most 86400 seconds): " + std::string(value));
       }
     } else if (option == "--settle" && screenshot) {
-      if (!parseNumber(value, options.settleMs) || options.settleMs < 0 || options.settleMs > 60000) {
+      if (!parseNumber(value, options.settleMs) || options.settleMs < 0 ||
+          options.settleMs > 60000) {
         return usageError("bad settle time (0..60000 ms): " + std::string(value));
       }
     } else {

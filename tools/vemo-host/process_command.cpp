@@ -37,7 +37,8 @@ int runProcess(const ProcessOptions& options, std::ostream& out, std::ostream& e
   }
   for (const auto& [index, value] : options.parameters) {
     if (index < 0 || index >= plugin->numParams()) {
-      err << "vemo-host: parameter " << index << " is outside 0.." << plugin->numParams() - 1 << "\n";
+      err << "vemo-host: parameter " << index << " is outside 0.." << plugin->numParams() - 1
+          << "\n";
       return kExitUsage;
     }
   }
@@ -52,12 +53,13 @@ int runProcess(const ProcessOptions& options, std::ostream& out, std::ostream& e
   const size_t block = static_cast<size_t>(options.blockSize);
   const size_t inputFrames = audio.frameCount();
   const size_t totalFrames =
-      inputFrames + static_cast<size_t>(std::llround(std::max(0.0, options.tailSeconds) * sampleRate));
+      inputFrames +
+      static_cast<size_t>(std::llround(std::max(0.0, options.tailSeconds) * sampleRate));
   const size_t wavChannels = audio.channels.size();
 
   // Every plug-in input is fed; a mono file feeds all of them.
-  std::vector<std::vector<float>> inputBuffers(static_cast<size_t>(std::max(plugin->numInputs(), 0)),
-                                               std::vector<float>(block));
+  std::vector<std::vector<float>> inputBuffers(
+      static_cast<size_t>(std::max(plugin->numInputs(), 0)), std::vector<float>(block));
   std::vector<std::vector<float>> outputBuffers(static_cast<size_t>(plugin->numOutputs()),
                                                 std::vector<float>(block));
   std::vector<float*> inputs, outputs;
@@ -89,10 +91,10 @@ int runProcess(const ProcessOptions& options, std::ostream& out, std::ostream& e
   }
   plugin.reset();
 
-  const wavio::WavWriteResult written = wavio::writeWavFile(
-      options.outputPath, result,
-      options.format == OutputFormat::Pcm16 ? wavio::WavSampleFormat::Pcm16
-                                            : wavio::WavSampleFormat::Float32);
+  const wavio::WavWriteResult written =
+      wavio::writeWavFile(options.outputPath, result,
+                          options.format == OutputFormat::Pcm16 ? wavio::WavSampleFormat::Pcm16
+                                                                : wavio::WavSampleFormat::Float32);
   if (!written.ok()) {
     err << "vemo-host: cannot write \"" << options.outputPath << "\": " << written.error << "\n";
     return kExitFileError;

@@ -41,9 +41,11 @@ ProgramFileRead readProgramFile(const std::string& path) {
     read.error = "is not a regular file";
     return read;
   }
-  std::optional<std::vector<uint8_t>> bytes = os::systemFileReader().readWholeFile(path, kMaxProgramFileSize);
+  std::optional<std::vector<uint8_t>> bytes =
+      os::systemFileReader().readWholeFile(path, kMaxProgramFileSize);
   if (!bytes) {
-    read.error = "cannot be read or is larger than " + std::to_string(kMaxProgramFileSize >> 20) + " MB";
+    read.error =
+        "cannot be read or is larger than " + std::to_string(kMaxProgramFileSize >> 20) + " MB";
     return read;
   }
   read.file.bytes = std::move(*bytes);

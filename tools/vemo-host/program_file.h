@@ -21,7 +21,9 @@ struct ProgramFile {
   size_t chunkOffset = 0;
   size_t chunkSize = 0;
 
-  std::span<const uint8_t> chunk() const { return std::span(bytes).subspan(chunkOffset, chunkSize); }
+  std::span<const uint8_t> chunk() const {
+    return std::span(bytes).subspan(chunkOffset, chunkSize);
+  }
 };
 
 struct ProgramFileRead {

@@ -47,8 +47,8 @@ class BlockEventList {
  public:
   explicit BlockEventList(std::size_t capacity)
       : records_(capacity),
-        storage_(std::make_unique<std::byte[]>(offsetof(VstEvents, events) +
-                                               std::max<std::size_t>(capacity, 2) * sizeof(VstEvent*))),
+        storage_(std::make_unique<std::byte[]>(
+            offsetof(VstEvents, events) + std::max<std::size_t>(capacity, 2) * sizeof(VstEvent*))),
         list_(new (storage_.get()) VstEvents{}),
         slots_(reinterpret_cast<VstEvent**>(storage_.get() + offsetof(VstEvents, events))) {
     for (std::size_t i = 0; i < capacity; ++i) {
@@ -117,10 +117,11 @@ constexpr const char* kOwnVendor = "VEMO";
 // Hands the program's chunk to the plug-in as a host restoring a project
 // does. False (with the reason on err) when the plug-in keeps no chunks, or
 // is one of ours and refuses the chunk.
-bool restoreProgram(const vst::HostedPlugin& plugin, const ProgramFile& program, const std::string& path,
-                    std::ostream& err) {
+bool restoreProgram(const vst::HostedPlugin& plugin, const ProgramFile& program,
+                    const std::string& path, std::ostream& err) {
   if (!plugin.hasFlag(vst::effFlagsProgramChunks)) {
-    err << "vemo-host: the plug-in does not keep its programs as chunks, so it cannot take the program file \""
+    err << "vemo-host: the plug-in does not keep its programs as chunks, so it cannot take the "
+           "program file \""
         << path << "\"\n";
     return false;
   }
@@ -139,7 +140,8 @@ bool restoreProgram(const vst::HostedPlugin& plugin, const ProgramFile& program,
         << "\": it did not take the program's chunk, so nothing was rendered\n";
     return false;
   }
-  err << "vemo-host: note: the plug-in did not confirm that it took the program \"" << path << "\"\n";
+  err << "vemo-host: note: the plug-in did not confirm that it took the program \"" << path
+      << "\"\n";
   return true;
 }
 
@@ -174,10 +176,12 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   if (!options.tempo && !playsMidi && !options.programPath.empty()) {
     programTempo = drumProgramTempo(program).value_or(0.0);
   }
-  const double fixedTempo = options.tempo.value_or(programTempo > 0.0 ? programTempo : kDefaultTempo);
+  const double fixedTempo =
+      options.tempo.value_or(programTempo > 0.0 ? programTempo : kDefaultTempo);
   const std::uint16_t ticksPerQuarter = playsMidi ? midi.ticksPerQuarter : kNoFileTicksPerQuarter;
   const midifile::TempoMap tempoMap =
-      followsFileTempo ? midi.tempoMap() : midifile::TempoMap::constant(ticksPerQuarter, fixedTempo);
+      followsFileTempo ? midi.tempoMap()
+                       : midifile::TempoMap::constant(ticksPerQuarter, fixedTempo);
 
   const double sampleRate = options.sampleRate;
   double seconds = kRenderTailSeconds;
@@ -188,7 +192,8 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     seconds = tempoMap.secondsAt(static_cast<std::uint64_t>(*options.bars) * barTicks);
     if (seconds > kMaxRenderSeconds) {
       char text[200];
-      std::snprintf(text, sizeof(text), "vemo-host: %d bars last %.1f s, more than render makes (%.0f s)\n",
+      std::snprintf(text, sizeof(text),
+                    "vemo-host: %d bars last %.1f s, more than render makes (%.0f s)\n",
                     *options.bars, seconds, kMaxRenderSeconds);
       err << text;
       return kExitUsage;
@@ -205,7 +210,8 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     err << text;
     return kExitUsage;
   }
-  const auto totalFrames = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(seconds * sampleRate)));
+  const auto totalFrames =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(seconds * sampleRate)));
   const std::vector<ScheduledEvent> events = schedule(midi, tempoMap, sampleRate, totalFrames);
   const auto block = static_cast<std::uint64_t>(options.blockSize);
 
@@ -245,8 +251,8 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
   // Everything the block loop touches is made here.
   BlockEventList blockEvents(largestBlockLoad(events, block));
-  std::vector<std::vector<float>> inputBuffers(static_cast<std::size_t>(std::max(plugin->numInputs(), 0)),
-                                               std::vector<float>(block, 0.0f));
+  std::vector<std::vector<float>> inputBuffers(
+      static_cast<std::size_t>(std::max(plugin->numInputs(), 0)), std::vector<float>(block, 0.0f));
   std::vector<std::vector<float>> outputBuffers(static_cast<std::size_t>(plugin->numOutputs()),
                                                 std::vector<float>(block));
   std::vector<float*> inputs, outputs;
@@ -268,7 +274,8 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     }
     blockEvents.clear();
     for (; nextEvent < events.size() && events[nextEvent].frame < start + frames; ++nextEvent) {
-      blockEvents.add(events[nextEvent].bytes, static_cast<int32_t>(events[nextEvent].frame - start));
+      blockEvents.add(events[nextEvent].bytes,
+                      static_cast<int32_t>(events[nextEvent].frame - start));
     }
     const auto before = std::chrono::steady_clock::now();
     if (!blockEvents.empty()) plugin->processEvents(blockEvents.list());
@@ -284,23 +291,25 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   progress.finish();
   plugin.reset();
 
-  const wavio::WavWriteResult written = wavio::writeWavFile(
-      options.outputPath, result,
-      options.format == OutputFormat::Pcm16 ? wavio::WavSampleFormat::Pcm16
-                                            : wavio::WavSampleFormat::Float32);
+  const wavio::WavWriteResult written =
+      wavio::writeWavFile(options.outputPath, result,
+                          options.format == OutputFormat::Pcm16 ? wavio::WavSampleFormat::Pcm16
+                                                                : wavio::WavSampleFormat::Float32);
   if (!written.ok()) {
     err << "vemo-host: cannot write \"" << options.outputPath << "\": " << written.error << "\n";
     return kExitFileError;
   }
 
-  if (programTempo > 0.0) out << "played the program at its own tempo, " << programTempo << " BPM\n";
+  if (programTempo > 0.0)
+    out << "played the program at its own tempo, " << programTempo << " BPM\n";
   const double audioSeconds = static_cast<double>(totalFrames) / sampleRate;
   const double cpuSeconds = std::chrono::duration<double>(busy).count();
   char line[200];
   std::snprintf(line, sizeof(line),
                 "rendered %.3f s of audio (%zu MIDI events) in %.3f s inside the plug-in: "
                 "real-time factor %.1f\n",
-                audioSeconds, events.size(), cpuSeconds, cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0);
+                audioSeconds, events.size(), cpuSeconds,
+                cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0);
   out << line;
   return kExitOk;
 }

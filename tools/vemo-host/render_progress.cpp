@@ -18,7 +18,8 @@ void RenderProgress::update(std::uint64_t framesDone, Clock::time_point now) {
   nextShow_ = now + kRefreshInterval;
   char line[96];
   std::snprintf(line, sizeof(line), "\rrendering %3d%% (%.1f of %.1f s)",
-                static_cast<int>(100 * framesDone / totalFrames_), static_cast<double>(framesDone) / sampleRate_,
+                static_cast<int>(100 * framesDone / totalFrames_),
+                static_cast<double>(framesDone) / sampleRate_,
                 static_cast<double>(totalFrames_) / sampleRate_);
   terminal_ << line << std::flush;
   shown_ = true;

@@ -35,7 +35,8 @@ void ToolHost::setTempo(double tempo, double ppqPos) {
 void ToolHost::updateMusicalPosition() {
   const double seconds = time_.samplePos / time_.sampleRate;
   time_.nanoSeconds = seconds * 1e9;
-  time_.ppqPos = anchorPpq_ + (time_.samplePos - anchorSample_) / time_.sampleRate * time_.tempo / 60.0;
+  time_.ppqPos =
+      anchorPpq_ + (time_.samplePos - anchorSample_) / time_.sampleRate * time_.tempo / 60.0;
   const double quartersPerBar = 4.0 * time_.timeSigNumerator / time_.timeSigDenominator;
   time_.barStartPos = std::floor(time_.ppqPos / quartersPerBar) * quartersPerBar;
 }

@@ -15,8 +15,8 @@ BandLimitedSquare::BandLimitedSquare(double frequency, double sampleRate, double
     const double taper = std::sin(x) / x;
     const double step = 2.0 * pi * k * frequency / sampleRate;
     const double phase = 2.0 * pi * k * startPhase;
-    partials_.push_back({std::cos(phase), std::sin(phase), std::cos(step), std::sin(step),
-                         4.0 / (pi * k) * taper});
+    partials_.push_back(
+        {std::cos(phase), std::sin(phase), std::cos(step), std::sin(step), 4.0 / (pi * k) * taper});
   }
 }
 

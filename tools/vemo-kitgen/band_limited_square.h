@@ -20,7 +20,7 @@ class BandLimitedSquare {
 
  private:
   struct Partial {
-    double re, im;        // current phasor
+    double re, im;          // current phasor
     double stepRe, stepIm;  // rotation per sample
     double weight;
   };

@@ -5,7 +5,9 @@
 namespace kitgen {
 namespace {
 
-double angleFor(double frequency, double sampleRate) { return 2.0 * std::numbers::pi * frequency / sampleRate; }
+double angleFor(double frequency, double sampleRate) {
+  return 2.0 * std::numbers::pi * frequency / sampleRate;
+}
 
 }  // namespace
 

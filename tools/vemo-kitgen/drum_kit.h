@@ -8,7 +8,7 @@
 namespace kitgen {
 
 struct KitSound {
-  std::string fileName;  // e.g. "Kick.wav"
+  std::string fileName;        // e.g. "Kick.wav"
   std::vector<float> samples;  // mono, 44.1 kHz, peak -1 dBFS, ends at zero
 };
 

@@ -22,7 +22,7 @@ std::vector<double> renderCymbal();
 std::vector<double> renderCowbell();
 
 // tom_sounds.cpp
-std::vector<double> renderLowTom();   // the three toms are a fourth apart
+std::vector<double> renderLowTom();  // the three toms are a fourth apart
 std::vector<double> renderMidTom();
 std::vector<double> renderHighTom();
 std::vector<double> renderRim();

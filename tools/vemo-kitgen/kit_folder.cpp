@@ -7,7 +7,8 @@
 
 namespace kitgen {
 
-KitFolderResult writeKitFolder(const std::filesystem::path& folder, const std::vector<KitSound>& kit) {
+KitFolderResult writeKitFolder(const std::filesystem::path& folder,
+                               const std::vector<KitSound>& kit) {
   KitFolderResult result;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -21,7 +22,8 @@ KitFolderResult writeKitFolder(const std::filesystem::path& folder, const std::v
     wavio::WavAudio audio;
     audio.sampleRate = static_cast<std::uint32_t>(kSampleRate);
     audio.channels.push_back(sound.samples);
-    const wavio::WavWriteResult written = wavio::writeWavFile(path, audio, wavio::WavSampleFormat::Pcm16);
+    const wavio::WavWriteResult written =
+        wavio::writeWavFile(path, audio, wavio::WavSampleFormat::Pcm16);
     if (!written.ok()) {
       result.error = "cannot write " + path.string() + ": " + written.error;
       return result;

@@ -11,7 +11,7 @@ namespace kitgen {
 
 struct KitFolderResult {
   std::vector<std::filesystem::path> written;  // in kit order
-  std::string error;  // empty on success
+  std::string error;                           // empty on success
 
   bool ok() const noexcept { return error.empty(); }
 };
@@ -19,6 +19,7 @@ struct KitFolderResult {
 // Creates `folder` (and its parents) when missing and writes every sound as
 // "<folder>/<fileName>", replacing files of the same name. Stops at the first
 // failure; files written before it stay.
-KitFolderResult writeKitFolder(const std::filesystem::path& folder, const std::vector<KitSound>& kit);
+KitFolderResult writeKitFolder(const std::filesystem::path& folder,
+                               const std::vector<KitSound>& kit);
 
 }  // namespace kitgen

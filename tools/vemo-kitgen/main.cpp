@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   const std::vector<kitgen::KitSound> kit = kitgen::renderKit();
   const kitgen::KitFolderResult result = kitgen::writeKitFolder(argv[1], kit);
   for (std::size_t i = 0; i < result.written.size(); ++i) {
-    const double milliseconds = 1000.0 * static_cast<double>(kit[i].samples.size()) / kitgen::kSampleRate;
+    const double milliseconds =
+        1000.0 * static_cast<double>(kit[i].samples.size()) / kitgen::kSampleRate;
     std::printf("wrote %s (%.0f ms)\n", result.written[i].c_str(), milliseconds);
   }
   std::fflush(stdout);

@@ -39,7 +39,8 @@ class HatSource {
 
 std::vector<double> renderClosedHat() {
   HatSource hat;
-  return renderSeconds(0.1, [&](double t) { return hat.next() * attack(t, 0.0002) * decay(t, 0.017); });
+  return renderSeconds(0.1,
+                       [&](double t) { return hat.next() * attack(t, 0.0002) * decay(t, 0.017); });
 }
 
 std::vector<double> renderOpenHat() {
@@ -52,21 +53,23 @@ std::vector<double> renderOpenHat() {
 std::vector<double> renderCymbal() {
   // Twelve squares (six pairs a few cents apart, which shimmer as they beat)
   // and noise. A bright noisy crash fades fast into a longer, darker wash.
-  SquareCluster metal({347.3, 349.8, 503.9, 508.1, 617.2, 612.4, 771.4, 777.0, 893.6, 886.2,
-                       1203.5, 1212.3},
-                      kSampleRate, kHighestPartial);
+  SquareCluster metal(
+      {347.3, 349.8, 503.9, 508.1, 617.2, 612.4, 771.4, 777.0, 893.6, 886.2, 1203.5, 1212.3},
+      kSampleRate, kHighestPartial);
   NoiseSource noise(0x43796D62616Cull);
-  Biquad crashHigh1(highPass(5000.0, 0.7, kSampleRate)), crashHigh2(highPass(5000.0, 0.7, kSampleRate));
+  Biquad crashHigh1(highPass(5000.0, 0.7, kSampleRate)),
+      crashHigh2(highPass(5000.0, 0.7, kSampleRate));
   Biquad crashTop(lowPass(15000.0, 0.7, kSampleRate));
-  Biquad washHigh1(highPass(3200.0, 0.7, kSampleRate)), washHigh2(highPass(3200.0, 0.7, kSampleRate));
+  Biquad washHigh1(highPass(3200.0, 0.7, kSampleRate)),
+      washHigh2(highPass(3200.0, 0.7, kSampleRate));
   Biquad washTop(lowPass(11000.0, 0.6, kSampleRate));
   return renderSeconds(2.6, [&](double t) {
     const double m = metal.next();
     const double n = noise.next();
     const double crash =
         crashTop.process(crashHigh2.process(crashHigh1.process(m + 0.3 * n))) * decay(t, 0.08);
-    const double wash =
-        washTop.process(washHigh2.process(washHigh1.process(m + 0.08 * n))) * attack(t, 0.02) * decay(t, 0.5);
+    const double wash = washTop.process(washHigh2.process(washHigh1.process(m + 0.08 * n))) *
+                        attack(t, 0.02) * decay(t, 0.5);
     return attack(t, 0.0005) * (1.5 * crash + wash);
   });
 }

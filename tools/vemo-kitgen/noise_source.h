@@ -8,7 +8,8 @@ namespace kitgen {
 
 class NoiseSource {
  public:
-  explicit NoiseSource(std::uint64_t seed) noexcept : state_(seed == 0 ? 0x9E3779B97F4A7C15ull : seed) {}
+  explicit NoiseSource(std::uint64_t seed) noexcept
+      : state_(seed == 0 ? 0x9E3779B97F4A7C15ull : seed) {}
 
   // Uniform in [-1, 1).
   double next() noexcept {

@@ -39,7 +39,8 @@ std::vector<double> renderClap() {
     std::size_t burst = 0;
     while (burst + 1 < kBurstStarts.size() && t >= kBurstStarts[burst + 1]) ++burst;
     const double sinceBurst = t - kBurstStarts[burst];
-    const double burstLevel = kBurstLevels[burst] * attack(sinceBurst, 0.0004) * decay(sinceBurst, 0.0035);
+    const double burstLevel =
+        kBurstLevels[burst] * attack(sinceBurst, 0.0004) * decay(sinceBurst, 0.0035);
     const double tailLevel = t < kTailStart ? 0.0 : 0.45 * decay(t - kTailStart, 0.085);
     const double n = rumbleCut.process(noise.next());
     return softClip(2.5 * (hands.process(n) * burstLevel + room.process(n) * tailLevel), 1.3);

@@ -21,7 +21,8 @@ void removeDc(std::vector<double>& sound) {
 }
 
 void fadeOut(std::vector<double>& sound, double fadeSeconds) {
-  const auto length = std::min(sound.size(), static_cast<std::size_t>(std::lround(fadeSeconds * kSampleRate)));
+  const auto length =
+      std::min(sound.size(), static_cast<std::size_t>(std::lround(fadeSeconds * kSampleRate)));
   const std::size_t start = sound.size() - length;
   for (std::size_t i = 0; i < length; ++i) {
     const double progress = static_cast<double>(i + 1) / static_cast<double>(length);

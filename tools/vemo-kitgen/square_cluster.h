@@ -13,7 +13,8 @@ class SquareCluster {
  public:
   // Each oscillator starts at its own fixed phase so the attack is not one
   // coherent spike.
-  SquareCluster(std::initializer_list<double> frequencies, double sampleRate, double highestPartial);
+  SquareCluster(std::initializer_list<double> frequencies, double sampleRate,
+                double highestPartial);
 
   // The mean of the oscillators.
   double next() noexcept;

@@ -10,7 +10,8 @@
 namespace vemo::effects {
 
 template <class Dsp>
-vst::AudioEffect* createEffectWithEditor(vst::audioMasterCallback host, const EffectIdentity& identity,
+vst::AudioEffect* createEffectWithEditor(vst::audioMasterCallback host,
+                                         const EffectIdentity& identity,
                                          const editor::EditorLayout& layout) {
   vst::AudioEffect* created = createEffect<Dsp>(host, identity);
   auto& effect = static_cast<VemoEffect&>(*created);

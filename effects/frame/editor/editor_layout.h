@@ -28,9 +28,9 @@ enum class ControlKind {
 
 enum class Indicator {
   None,
-  PeakLeft,   // the effect's output peaks, decayed by 0.98 per idle call
+  PeakLeft,  // the effect's output peaks, decayed by 0.98 per idle call
   PeakRight,
-  Custom,     // EditorLayout::readIndicator answers it
+  Custom,  // EditorLayout::readIndicator answers it
 };
 
 constexpr float kNoDetent = NAN;
@@ -40,12 +40,12 @@ struct ControlPlacement {
   int tag;  // the parameter index for parameter controls
   gui::Rect rect;
   const char* bitmap = nullptr;
-  const char* label = nullptr;         // knobs: printed above the knob
-  float detent = kNoDetent;            // knobs: the origin
-  int positions = 0;                   // selectors
+  const char* label = nullptr;             // knobs: printed above the knob
+  float detent = kNoDetent;                // knobs: the origin
+  int positions = 0;                       // selectors
   std::span<const char* const> entries{};  // switch menus
   Indicator indicator = Indicator::None;
-  DisplayFunction formatter = nullptr; // knobs: the value text; default the parameter's own
+  DisplayFunction formatter = nullptr;  // knobs: the value text; default the parameter's own
 };
 
 // A framed, titled panel of the background.
@@ -58,8 +58,8 @@ struct EditorLayout {
   const char* artName;  // the art generator's name for this editor ("filter")
   int width;            // the size of "back.png"
   int height;
-  gui::Colour accent;   // the effect's colour in the suite's look
-  const char* title;    // printed on the background
+  gui::Colour accent;  // the effect's colour in the suite's look
+  const char* title;   // printed on the background
   std::span<const SectionSpec> sections;
   std::span<const ControlPlacement> controls;
   // Value of an Indicator::Custom control (tag given), read at idle.

@@ -26,7 +26,8 @@ float KnobLaw::valueOf(float angle) const {
 void KnobLaw::press(gui::Point offset, float value) {
   syncTo(value);
   previous_ = offset;
-  mode_ = offset.x * offset.x + offset.y * offset.y < kVerticalRadiusSquared ? Mode::Vertical : Mode::Rotary;
+  mode_ = offset.x * offset.x + offset.y * offset.y < kVerticalRadiusSquared ? Mode::Vertical
+                                                                             : Mode::Rotary;
 }
 
 float KnobLaw::move(gui::Point p, float value, bool fine) {

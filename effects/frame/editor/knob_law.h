@@ -19,7 +19,7 @@ class KnobLaw {
   static constexpr float kTwoPi = 2.0f * kPi;
   static constexpr float kHalfBand = 0.17453294f;  // 10°
   static constexpr float kRadiansPerPixel = 0.02f;
-  static constexpr float kFineFactor = 0.1f;       // with Shift held
+  static constexpr float kFineFactor = 0.1f;  // with Shift held
   static constexpr int kVerticalRadiusSquared = 64;
 
   enum class Mode { None, Vertical, Rotary };

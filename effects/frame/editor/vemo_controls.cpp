@@ -21,8 +21,9 @@ int twoState(float value) {
 
 // ---- knob
 
-CVemoKnob::CVemoKnob(const gui::Rect& rect, int tag, gui::ControlListener* listener, gui::BitmapRef strip,
-                     std::string label, DisplayFunction formatter, float detent)
+CVemoKnob::CVemoKnob(const gui::Rect& rect, int tag, gui::ControlListener* listener,
+                     gui::BitmapRef strip, std::string label, DisplayFunction formatter,
+                     float detent)
     : Control(rect, tag, listener),
       strip_(std::move(strip)),
       label_(std::move(label)),
@@ -56,7 +57,8 @@ void CVemoKnob::draw(gui::DrawContext& context) {
     const int u = (r.height() - w) / 2;
     context.drawBitmap(*strip_, {r.left, r.top + u, r.right, r.bottom - u}, {frameIndex() * w, 0});
   }
-  if (!label_.empty()) context.drawText(label_, {r.left, r.top, r.right, r.top + band}, kControlFont, kLabelColour);
+  if (!label_.empty())
+    context.drawText(label_, {r.left, r.top, r.right, r.top + band}, kControlFont, kLabelColour);
   context.drawText(valueText(), {r.left, r.bottom - band - 1, r.right, r.bottom}, kControlFont,
                    valueTextResting() ? kRestingColour : kValueColour);
 }
@@ -75,7 +77,8 @@ bool CVemoKnob::onMouseDown(const gui::MouseEvent& event) {
   beginEdit();
   law_.press(offset(event.where), value());
   dragging_ = true;
-  setCursor(law_.mode() == KnobLaw::Mode::Vertical ? gui::Cursor::VerticalResize : gui::Cursor::Hand);
+  setCursor(law_.mode() == KnobLaw::Mode::Vertical ? gui::Cursor::VerticalResize
+                                                   : gui::Cursor::Hand);
   notify();
   onMouseMove(event);
   return true;
@@ -114,7 +117,8 @@ bool CVemoKnob::onWheel(const gui::MouseEvent& event, float steps) {
 
 // ---- switch and light
 
-CVemoSwitch::CVemoSwitch(const gui::Rect& rect, int tag, gui::ControlListener* listener, gui::BitmapRef states)
+CVemoSwitch::CVemoSwitch(const gui::Rect& rect, int tag, gui::ControlListener* listener,
+                         gui::BitmapRef states)
     : Control(rect, tag, listener), states_(std::move(states)) {}
 
 int CVemoSwitch::state() const { return twoState(value()); }
@@ -148,7 +152,9 @@ void CVemoLed::draw(gui::DrawContext& context) {
 
 CVemoSelector::CVemoSelector(const gui::Rect& rect, int tag, gui::ControlListener* listener,
                              gui::BitmapRef columns, int positions)
-    : Control(rect, tag, listener), columns_(std::move(columns)), positions_(std::max(1, positions)) {}
+    : Control(rect, tag, listener),
+      columns_(std::move(columns)),
+      positions_(std::max(1, positions)) {}
 
 int CVemoSelector::selectedRow() const {
   const float v = std::clamp(value(), 0.0f, 1.0f);
@@ -192,7 +198,8 @@ void CVemoSwitchMenu::draw(gui::DrawContext& context) {
 }
 
 bool CVemoSwitchMenu::onMouseDown(const gui::MouseEvent& event) {
-  if (event.button != gui::kLeftButton || frame() == nullptr || frame()->host() == nullptr) return false;
+  if (event.button != gui::kLeftButton || frame() == nullptr || frame()->host() == nullptr)
+    return false;
   gui::Menu menu;
   for (size_t i = 0; i < entries_.size(); ++i) {
     menu.add(entries_[i], static_cast<int>(i), static_cast<int>(i) == entryIndex());
@@ -222,7 +229,8 @@ float CVemoVu::litFraction(float value) {
 }
 
 int CVemoVu::litTop() const {
-  return rect().bottom - static_cast<int>(litFraction(value()) * static_cast<float>(rect().height()));
+  return rect().bottom -
+         static_cast<int>(litFraction(value()) * static_cast<float>(rect().height()));
 }
 
 void CVemoVu::draw(gui::DrawContext& context) {

@@ -51,7 +51,8 @@ class CVemoKnob : public gui::Control {
 // Two-state switch: off image on top, on image below. A click toggles it.
 class CVemoSwitch : public gui::Control {
  public:
-  CVemoSwitch(const gui::Rect& rect, int tag, gui::ControlListener* listener, gui::BitmapRef states);
+  CVemoSwitch(const gui::Rect& rect, int tag, gui::ControlListener* listener,
+              gui::BitmapRef states);
   int state() const;
   void draw(gui::DrawContext& context) override;
   bool onMouseDown(const gui::MouseEvent& event) override;
@@ -76,8 +77,8 @@ class CVemoLed : public gui::Control {
 // images, the right column the selected ones.
 class CVemoSelector : public gui::Control {
  public:
-  CVemoSelector(const gui::Rect& rect, int tag, gui::ControlListener* listener, gui::BitmapRef columns,
-                int positions);
+  CVemoSelector(const gui::Rect& rect, int tag, gui::ControlListener* listener,
+                gui::BitmapRef columns, int positions);
   int selectedRow() const;
   void draw(gui::DrawContext& context) override;
   bool onMouseDown(const gui::MouseEvent& event) override;
@@ -92,8 +93,8 @@ class CVemoSelector : public gui::Control {
 // the current entry.
 class CVemoSwitchMenu : public gui::Control {
  public:
-  CVemoSwitchMenu(const gui::Rect& rect, int tag, gui::ControlListener* listener, gui::BitmapRef images,
-                  std::vector<std::string> entries);
+  CVemoSwitchMenu(const gui::Rect& rect, int tag, gui::ControlListener* listener,
+                  gui::BitmapRef images, std::vector<std::string> entries);
   // The entry shown: the value as an index, held to the entries.
   int entryIndex() const;
   void draw(gui::DrawContext& context) override;

@@ -26,7 +26,8 @@ float decayedPeak(PeakFollower& peak) {
 
 }  // namespace
 
-VemoEditor::VemoEditor(VemoEffect& effect, const EditorLayout& layout) : effect_(effect), layout_(layout) {
+VemoEditor::VemoEditor(VemoEffect& effect, const EditorLayout& layout)
+    : effect_(effect), layout_(layout) {
   int width = layout.width;
   int height = layout.height;
   if (gui::BitmapRef back = gui::Bitmap::fromResource("back.png")) {
@@ -54,7 +55,8 @@ gui::Control* VemoEditor::control(int tag) const {
 }
 
 void VemoEditor::build() {
-  frame_ = std::make_unique<gui::Frame>(rect_.right, rect_.bottom, gui::Bitmap::fromResource("back.png"));
+  frame_ = std::make_unique<gui::Frame>(rect_.right, rect_.bottom,
+                                        gui::Bitmap::fromResource("back.png"));
   controls_.clear();
   for (const ControlPlacement& placement : layout_.controls) {
     auto bitmap = [&placement](const char* fallback) {
@@ -64,29 +66,34 @@ void VemoEditor::build() {
     switch (placement.kind) {
       case ControlKind::Knob: {
         DisplayFunction formatter = placement.formatter;
-        if (formatter == nullptr && isParameter(placement.tag)) formatter = effect_.identity().parameters[placement.tag].display;
-        made = frame_->add(std::make_unique<CVemoKnob>(placement.rect, placement.tag, this, bitmap("Knob.png"),
-                                                       placement.label != nullptr ? placement.label : "", formatter,
-                                                       placement.detent));
+        if (formatter == nullptr && isParameter(placement.tag))
+          formatter = effect_.identity().parameters[placement.tag].display;
+        made = frame_->add(std::make_unique<CVemoKnob>(
+            placement.rect, placement.tag, this, bitmap("Knob.png"),
+            placement.label != nullptr ? placement.label : "", formatter, placement.detent));
         break;
       }
       case ControlKind::Switch:
       case ControlKind::LogoLink:
-        made = frame_->add(std::make_unique<CVemoSwitch>(placement.rect, placement.tag, this, bitmap("vemoUrl.png")));
+        made = frame_->add(std::make_unique<CVemoSwitch>(placement.rect, placement.tag, this,
+                                                         bitmap("vemoUrl.png")));
         break;
       case ControlKind::Selector:
-        made = frame_->add(
-            std::make_unique<CVemoSelector>(placement.rect, placement.tag, this, bitmap(nullptr), placement.positions));
+        made = frame_->add(std::make_unique<CVemoSelector>(placement.rect, placement.tag, this,
+                                                           bitmap(nullptr), placement.positions));
         break;
       case ControlKind::SwitchMenu:
         made = frame_->add(std::make_unique<CVemoSwitchMenu>(
-            placement.rect, placement.tag, this, bitmap(nullptr), std::vector<std::string>(placement.entries.begin(), placement.entries.end())));
+            placement.rect, placement.tag, this, bitmap(nullptr),
+            std::vector<std::string>(placement.entries.begin(), placement.entries.end())));
         break;
       case ControlKind::Meter:
-        made = frame_->add(std::make_unique<CVemoVu>(placement.rect, placement.tag, bitmap("Vu.png")));
+        made =
+            frame_->add(std::make_unique<CVemoVu>(placement.rect, placement.tag, bitmap("Vu.png")));
         break;
       case ControlKind::Led:
-        made = frame_->add(std::make_unique<CVemoLed>(placement.rect, placement.tag, bitmap("LedGreen.png")));
+        made = frame_->add(
+            std::make_unique<CVemoLed>(placement.rect, placement.tag, bitmap("LedGreen.png")));
         break;
     }
     controls_.push_back(made);
@@ -100,7 +107,9 @@ void VemoEditor::refresh() {
   const LiveValues& live = effect_.liveValues();
   for (size_t i = 0; i < controls_.size(); ++i) {
     const ControlPlacement& placement = layout_.controls[i];
-    if (placement.kind == ControlKind::Meter || placement.kind == ControlKind::Led || placement.kind == ControlKind::LogoLink) continue;
+    if (placement.kind == ControlKind::Meter || placement.kind == ControlKind::Led ||
+        placement.kind == ControlKind::LogoLink)
+      continue;
     if (isParameter(placement.tag)) controls_[i]->setValue(live[placement.tag]);
   }
 }
@@ -119,7 +128,8 @@ bool VemoEditor::update() {
         controls_[i]->setValue(decayedPeak(effect_.peakRight));
         break;
       case Indicator::Custom:
-        if (layout_.readIndicator != nullptr) controls_[i]->setValue(layout_.readIndicator(effect_, placement.tag));
+        if (layout_.readIndicator != nullptr)
+          controls_[i]->setValue(layout_.readIndicator(effect_, placement.tag));
         break;
       case Indicator::None:
         break;
@@ -194,8 +204,8 @@ void VemoEditor::tick() {
 void VemoEditor::queue(Notice notice) {
   std::lock_guard lock(noticesLock_);
   // A drag sends many values: the latest one of a run replaces the last.
-  if (notice.kind == NoticeKind::Automate && !notices_.empty() && notices_.back().kind == NoticeKind::Automate &&
-      notices_.back().index == notice.index) {
+  if (notice.kind == NoticeKind::Automate && !notices_.empty() &&
+      notices_.back().kind == NoticeKind::Automate && notices_.back().index == notice.index) {
     notices_.back().value = notice.value;
     return;
   }
@@ -230,7 +240,8 @@ void VemoEditor::valueChanged(gui::Control& control) {
   if (isParameter(tag)) {
     const ParameterDescription& parameter = effect_.identity().parameters[tag];
     // A step index (the filter's step menu) goes to the host as index / divisor.
-    const float hostValue = parameter.isStepIndex ? control.value() / parameter.step.divisor : control.value();
+    const float hostValue =
+        parameter.isStepIndex ? control.value() / parameter.step.divisor : control.value();
     effect_.setParameter(tag, hostValue);
     seenChanges_ = effect_.changeCount();  // the control already shows it
     queue({NoticeKind::Automate, tag, hostValue});

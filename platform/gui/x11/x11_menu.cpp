@@ -25,8 +25,8 @@ int entryHeight(const MenuEntry& entry) {
 
 }  // namespace
 
-X11MenuStack::X11MenuStack(xcb_connection_t* connection, const xcb_screen_t* screen, xcb_visualid_t visual,
-                           xcb_colormap_t colormap)
+X11MenuStack::X11MenuStack(xcb_connection_t* connection, const xcb_screen_t* screen,
+                           xcb_visualid_t visual, xcb_colormap_t colormap)
     : connection_(connection), screen_(screen), visual_(visual), colormap_(colormap) {}
 
 X11MenuStack::~X11MenuStack() {
@@ -34,13 +34,15 @@ X11MenuStack::~X11MenuStack() {
   if (gc_ != 0) xcb_free_gc(connection_, gc_);
 }
 
-void X11MenuStack::open(const Menu& menu, xcb_window_t owner, Point where, std::function<void(int)> onChoice) {
+void X11MenuStack::open(const Menu& menu, xcb_window_t owner, Point where,
+                        std::function<void(int)> onChoice) {
   if (!levels_.empty()) finish(-1);
   onChoice_ = std::move(onChoice);
   pointerMoved_ = false;
   xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-      connection_, xcb_translate_coordinates(connection_, owner, screen_->root, static_cast<int16_t>(where.x),
-                                             static_cast<int16_t>(where.y)),
+      connection_,
+      xcb_translate_coordinates(connection_, owner, screen_->root, static_cast<int16_t>(where.x),
+                                static_cast<int16_t>(where.y)),
       nullptr);
   Point root = where;
   if (at != nullptr) {
@@ -52,10 +54,12 @@ void X11MenuStack::open(const Menu& menu, xcb_window_t owner, Point where, std::
     finish(-1);
     return;
   }
-  const uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
-  xcb_grab_pointer(connection_, 0, levels_[0].window, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                   XCB_NONE, XCB_CURRENT_TIME);
-  xcb_grab_keyboard(connection_, 0, levels_[0].window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  const uint16_t mask =
+      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+  xcb_grab_pointer(connection_, 0, levels_[0].window, mask, XCB_GRAB_MODE_ASYNC,
+                   XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+  xcb_grab_keyboard(connection_, 0, levels_[0].window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                    XCB_GRAB_MODE_ASYNC);
   xcb_flush(connection_);
 }
 
@@ -66,7 +70,8 @@ void X11MenuStack::openLevel(const Menu& menu, Point rootTopLeft) {
   int width = 80;
   int height = 2;
   for (const MenuEntry& entry : menu.entries) {
-    width = std::max(width, static_cast<int>(context.textWidth(entry.text, kMenuFont)) + kTextLeft + 24);
+    width = std::max(width,
+                     static_cast<int>(context.textWidth(entry.text, kMenuFont)) + kTextLeft + 24);
     height += entryHeight(entry);
   }
   // Keep the menu on the screen.
@@ -79,15 +84,16 @@ void X11MenuStack::openLevel(const Menu& menu, Point rootTopLeft) {
   level.bounds = {at.x, at.y, at.x + width, at.y + height};
   level.image = std::make_unique<Image>(width, height);
   level.window = xcb_generate_id(connection_);
-  const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK |
-                        XCB_CW_COLORMAP;
+  const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                        XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
   const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, 1,
-                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                 XCB_EVENT_MASK_POINTER_MOTION,
+                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
                              colormap_};
   xcb_create_window(connection_, 24, level.window, screen_->root, static_cast<int16_t>(at.x),
-                    static_cast<int16_t>(at.y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, mask, values);
+                    static_cast<int16_t>(at.y), static_cast<uint16_t>(width),
+                    static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, mask,
+                    values);
   if (gc_ == 0) {
     gc_ = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc_, level.window, 0, nullptr);
@@ -124,7 +130,8 @@ bool X11MenuStack::owns(const xcb_generic_event_t* event) const {
       return true;  // grabbed
     case XCB_EXPOSE: {
       const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
-      return std::any_of(levels_.begin(), levels_.end(), [e](const Level& l) { return l.window == e->window; });
+      return std::any_of(levels_.begin(), levels_.end(),
+                         [e](const Level& l) { return l.window == e->window; });
     }
     default:
       return false;
@@ -152,7 +159,8 @@ void X11MenuStack::handle(const xcb_generic_event_t* event) {
       expose(reinterpret_cast<const xcb_expose_event_t*>(event)->window);
       return;
     case XCB_KEY_PRESS:
-      if (reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == kEscapeKeycode) finish(-1);
+      if (reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == kEscapeKeycode)
+        finish(-1);
       return;
     case XCB_MOTION_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
@@ -236,7 +244,8 @@ void X11MenuStack::draw(Level& level) {
           context.drawLine({7, cy}, {10, cy + 3}, colour, 2.0);
           context.drawLine({10, cy + 3}, {15, cy - 4}, colour, 2.0);
         }
-        context.drawText(entry.text, {kTextLeft, y, image.width() - 16, y + h}, kMenuFont, colour, Align::Left);
+        context.drawText(entry.text, {kTextLeft, y, image.width() - 16, y + h}, kMenuFont, colour,
+                         Align::Left);
         if (entry.submenu) {
           const int cx = image.width() - 10;
           const int cy = y + h / 2;
@@ -250,7 +259,8 @@ void X11MenuStack::draw(Level& level) {
   const size_t bytes = static_cast<size_t>(image.width()) * image.height() * 4;
   std::vector<uint8_t> data(bytes);
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(&data[static_cast<size_t>(y) * image.width() * 4], image.pixels() + static_cast<size_t>(y) * image.stride(),
+    std::memcpy(&data[static_cast<size_t>(y) * image.width() * 4],
+                image.pixels() + static_cast<size_t>(y) * image.stride(),
                 static_cast<size_t>(image.width()) * 4);
   }
   // Menus are small (a few KiB); larger ones go in pieces of rows.
@@ -258,9 +268,10 @@ void X11MenuStack::draw(Level& level) {
   const int rowsPerPiece = std::max<int>(1, static_cast<int>((256 * 1024) / rowBytes));
   for (int top = 0; top < image.height(); top += rowsPerPiece) {
     const int rows = std::min(rowsPerPiece, image.height() - top);
-    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, level.window, gc_, static_cast<uint16_t>(image.width()),
-                  static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, 24,
-                  static_cast<uint32_t>(rows * rowBytes), &data[static_cast<size_t>(top) * rowBytes]);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, level.window, gc_,
+                  static_cast<uint16_t>(image.width()), static_cast<uint16_t>(rows), 0,
+                  static_cast<int16_t>(top), 0, 24, static_cast<uint32_t>(rows * rowBytes),
+                  &data[static_cast<size_t>(top) * rowBytes]);
   }
   xcb_flush(connection_);
 }

@@ -104,9 +104,11 @@ struct X11Window::Impl {
     if (it.rem == 0) return false;
     screen = it.data;
     // A 24-bit true-colour visual: cairo's ARGB32 words are its pixels.
-    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0; xcb_depth_next(&d)) {
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0;
+         xcb_depth_next(&d)) {
       if (d.data->depth != 24) continue;
-      for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+      for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0;
+           xcb_visualtype_next(&v)) {
         if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
             v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF) {
           visual = v.data->visual_id;
@@ -122,20 +124,24 @@ struct X11Window::Impl {
 
   // Creates the window once the parent exists; false to try again later.
   bool tryCreate() {
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr);
     if (geometry == nullptr) return false;
     free(geometry);
     colormap = xcb_generate_id(connection);
     xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
     window = xcb_generate_id(connection);
-    const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+    const uint32_t mask =
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
     const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0,
-                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                   XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                   XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                                colormap};
     xcb_void_cookie_t made = xcb_create_window_checked(
         connection, 24, window, parent, 0, 0, static_cast<uint16_t>(frame.width()),
-        static_cast<uint16_t>(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, mask, values);
+        static_cast<uint16_t>(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, mask,
+        values);
     if (xcb_generic_error_t* error = xcb_request_check(connection, made)) {
       free(error);  // the parent went away between the two requests
       xcb_free_colormap(connection, colormap);
@@ -150,8 +156,8 @@ struct X11Window::Impl {
     const uint16_t glyphs[3] = {kGlyphLeftPointer, kGlyphVerticalArrows, kGlyphHand};
     for (int i = 0; i < 3; ++i) {
       cursors[i] = xcb_generate_id(connection);
-      xcb_create_glyph_cursor(connection, cursors[i], cursorFont, cursorFont, glyphs[i], glyphs[i] + 1, 0, 0, 0,
-                              0xFFFF, 0xFFFF, 0xFFFF);
+      xcb_create_glyph_cursor(connection, cursors[i], cursorFont, cursorFont, glyphs[i],
+                              glyphs[i] + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
     }
     makeImage();
     menus = std::make_unique<X11MenuStack>(connection, screen, visual, colormap);
@@ -174,8 +180,9 @@ struct X11Window::Impl {
         void* address = shmat(shmId, nullptr, 0);
         if (address != reinterpret_cast<void*>(-1)) {
           shmSegment = xcb_generate_id(connection);
-          xcb_generic_error_t* error =
-              xcb_request_check(connection, xcb_shm_attach_checked(connection, shmSegment, static_cast<uint32_t>(shmId), 0));
+          xcb_generic_error_t* error = xcb_request_check(
+              connection,
+              xcb_shm_attach_checked(connection, shmSegment, static_cast<uint32_t>(shmId), 0));
           if (error == nullptr) {
             shmAddress = static_cast<uint8_t*>(address);
           } else {
@@ -205,7 +212,8 @@ struct X11Window::Impl {
                           static_cast<uint16_t>(image->height()), static_cast<uint16_t>(r.left),
                           static_cast<uint16_t>(r.top), static_cast<uint16_t>(r.width()),
                           static_cast<uint16_t>(r.height()), static_cast<int16_t>(r.left),
-                          static_cast<int16_t>(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment, 0);
+                          static_cast<int16_t>(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment,
+                          0);
       } else {
         putInPieces(r);
       }
@@ -230,10 +238,12 @@ struct X11Window::Impl {
       const int rows = std::min(rowsPerPiece, r.bottom - top);
       putBuffer.resize(rowBytes * rows);
       for (int y = 0; y < rows; ++y) {
-        std::memcpy(&putBuffer[y * rowBytes], pixels + static_cast<size_t>(top + y) * image->stride() + r.left * 4, rowBytes);
+        std::memcpy(&putBuffer[y * rowBytes],
+                    pixels + static_cast<size_t>(top + y) * image->stride() + r.left * 4, rowBytes);
       }
-      xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(r.width()),
-                    static_cast<uint16_t>(rows), static_cast<int16_t>(r.left), static_cast<int16_t>(top), 0, 24,
+      xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                    static_cast<uint16_t>(r.width()), static_cast<uint16_t>(rows),
+                    static_cast<int16_t>(r.left), static_cast<int16_t>(top), 0, 24,
                     static_cast<uint32_t>(putBuffer.size()), putBuffer.data());
     }
   }
@@ -263,7 +273,8 @@ struct X11Window::Impl {
         auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
         if (e->event != window) break;
         if (e->detail == 4 || e->detail == 5) {
-          frame.wheel(mouseEvent(e->event_x, e->event_y, e->state, kNoButton), e->detail == 4 ? 1.0f : -1.0f);
+          frame.wheel(mouseEvent(e->event_x, e->event_y, e->state, kNoButton),
+                      e->detail == 4 ? 1.0f : -1.0f);
         } else if (e->detail <= 3) {
           frame.mouseDown(mouseEvent(e->event_x, e->event_y, e->state, e->detail));
         }
@@ -278,7 +289,8 @@ struct X11Window::Impl {
       }
       case XCB_MOTION_NOTIFY: {
         auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
-        if (e->event == window) frame.mouseMove(mouseEvent(e->event_x, e->event_y, e->state, kNoButton));
+        if (e->event == window)
+          frame.mouseMove(mouseEvent(e->event_x, e->event_y, e->state, kNoButton));
         break;
       }
       default:
@@ -304,7 +316,8 @@ struct X11Window::Impl {
     std::lock_guard lock(kitLock());
     for (size_t i = 0; i < events.size(); ++i) {
       const uint8_t type = events[i]->response_type & 0x7F;
-      const bool nextIsMotion = i + 1 < events.size() && (events[i + 1]->response_type & 0x7F) == XCB_MOTION_NOTIFY;
+      const bool nextIsMotion =
+          i + 1 < events.size() && (events[i + 1]->response_type & 0x7F) == XCB_MOTION_NOTIFY;
       if (menus && menus->owns(events[i])) {
         menus->handle(events[i]);
       } else if (!(type == XCB_MOTION_NOTIFY && nextIsMotion)) {
@@ -360,7 +373,8 @@ struct X11Window::Impl {
       pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wakeFd, POLLIN, 0}};
       int timeout = -1;
       if (ticking) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            nextTick - std::chrono::steady_clock::now());
         timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
       }
       if (::poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {

@@ -22,11 +22,11 @@ namespace vemo::gui {
 class Frame;
 
 struct X11Statistics {
-  uint64_t presents = 0;        // present operations (each may cover several rectangles)
+  uint64_t presents = 0;  // present operations (each may cover several rectangles)
   uint64_t pixelsPresented = 0;
   uint64_t ticks = 0;
-  bool sharedMemory = false;    // presenting through xcb-shm
-  bool created = false;         // the window exists
+  bool sharedMemory = false;  // presenting through xcb-shm
+  bool created = false;       // the window exists
 };
 
 class X11Window : public FrameHost {

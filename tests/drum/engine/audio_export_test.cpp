@@ -63,7 +63,8 @@ TEST_F(AudioExport, OnePatternInLoopIsTwoSecondsOfWhatTheHostWouldHear) {
   const std::vector<uint8_t> file = fileBytes(path);
   ASSERT_EQ(file.size(), 46u + 88200u * 4u);
   const auto header = wavHeader(2, 44100, 88200 * 4);
-  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 46), std::vector<uint8_t>(header.begin(), header.end()));
+  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 46),
+            std::vector<uint8_t>(header.begin(), header.end()));
   EXPECT_EQ(exporter.drums->settingsSnapshot().exportAudioFilePath, path);
 
   // A fresh instance in the same state, played by the host from bar 1 in
@@ -116,7 +117,7 @@ TEST_F(AudioExport, AChainPlaysEveryPatternInChainFromTheFirst) {
     }
     return std::pair{low, high};
   };
-  EXPECT_GT(extremes(0, 2000).second, 1000);       // pattern 1 first
+  EXPECT_GT(extremes(0, 2000).second, 1000);  // pattern 1 first
   EXPECT_EQ(extremes(0, 88200).first, 0);
   EXPECT_LT(extremes(88200, 90200).first, -1000);  // then pattern 3, one pattern later
   EXPECT_EQ(rig.drums->patterns().settings.playOrder.load(), kPlayRandom);
@@ -150,7 +151,8 @@ TEST_F(AudioExport, TheHostHearsSilenceWhileItRuns) {
   }
   exporter.join();
   EXPECT_GT(checked, 0);
-  EXPECT_EQ(fileBytes(folder_ + "/long.wav").size(), 46u + 4u * static_cast<size_t>(44100.0 * 60 * 64 / 4 / 40));
+  EXPECT_EQ(fileBytes(folder_ + "/long.wav").size(),
+            46u + 4u * static_cast<size_t>(44100.0 * 60 * 64 / 4 / 40));
 }
 
 TEST_F(AudioExport, TrackSamplesAreSavedBetweenTheirStartAndEnd) {

@@ -48,9 +48,9 @@ TEST(DrumSettings, StoredValuesAreReadAndPathsBuiltOnFilesPath) {
   store.writeDword(kSettingsKey, "MasterLevel", 90);
   store.writeDword(kSettingsKey, "TrackKey5", 60);
   store.writeDword(kSettingsKey, "ReceiveMidiChannel", 0xFFFFFFFFu);  // −1: no channel
-  store.writeDword(kSettingsKey, "MuteMidiKey", 1);                    // written, never read
+  store.writeDword(kSettingsKey, "MuteMidiKey", 1);                   // written, never read
   store.writeDword(kSettingsKey, "PatternTriggerMidiKey", 48);
-  store.writeString(kSettingsKey, "AudioDevice", "Card A");            // companion host only
+  store.writeString(kSettingsKey, "AudioDevice", "Card A");  // companion host only
   store.writeDword(kSettingsKey, "SampleRate", 96000);
   rig.build(OutputMode::MultiOutput);
 

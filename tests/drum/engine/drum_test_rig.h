@@ -51,7 +51,9 @@ class MemoryFiles : public os::FileReader {
   }
   std::map<std::string, std::vector<uint8_t>>::const_iterator find(const std::string& path) const {
     const auto exact = files.find(path);
-    return exact != files.end() ? exact : files.find(std::filesystem::path(path).lexically_normal().string());
+    return exact != files.end()
+               ? exact
+               : files.find(std::filesystem::path(path).lexically_normal().string());
   }
   std::map<std::string, std::vector<uint8_t>> files;
   mutable int reads = 0;
@@ -143,12 +145,14 @@ class DrumRig {
   // the first block. Returns every output channel.
   std::vector<std::vector<float>> render(int frames, int blockSize = 256) {
     const int outputs = drums->getAeffect()->numOutputs;
-    std::vector<std::vector<float>> out(static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(frames), -7.0f));
+    std::vector<std::vector<float>> out(static_cast<size_t>(outputs),
+                                        std::vector<float>(static_cast<size_t>(frames), -7.0f));
     std::vector<float*> pointers(static_cast<size_t>(outputs));
     for (int done = 0; done < frames; done += blockSize) {
       const int length = std::min(blockSize, frames - done);
       sendPending();
-      for (int o = 0; o < outputs; ++o) pointers[static_cast<size_t>(o)] = out[static_cast<size_t>(o)].data() + done;
+      for (int o = 0; o < outputs; ++o)
+        pointers[static_cast<size_t>(o)] = out[static_cast<size_t>(o)].data() + done;
       drums->processReplacing(nullptr, pointers.data(), length);
       TestHost::time.samplePos += length;
     }
@@ -173,7 +177,8 @@ class DrumRig {
     std::vector<uint8_t> block(sizeof(vst::VstEvents) + list.size() * sizeof(vst::VstEvent*));
     auto* header = reinterpret_cast<vst::VstEvents*>(block.data());
     header->numEvents = static_cast<int32_t>(list.size());
-    std::memcpy(reinterpret_cast<uint8_t*>(header->events), list.data(), list.size() * sizeof(vst::VstEvent*));
+    std::memcpy(reinterpret_cast<uint8_t*>(header->events), list.data(),
+                list.size() * sizeof(vst::VstEvent*));
     drums->processEvents(header);
     pending.clear();
   }

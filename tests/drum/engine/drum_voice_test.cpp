@@ -16,7 +16,8 @@ class VoiceTest : public ::testing::Test {
   // A ramp (frame i holds i) shows the position in the output.
   void load(int frames, bool ramp = true) {
     sample.data.resize(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) sample.data[static_cast<size_t>(i)] = static_cast<int16_t>(ramp ? i : 16384);
+    for (int i = 0; i < frames; ++i)
+      sample.data[static_cast<size_t>(i)] = static_cast<int16_t>(ramp ? i : 16384);
     voice.sample = &sample;
     voice.sampleIndex = 0;
     voice.rate = 1.0f;
@@ -49,12 +50,13 @@ TEST_F(VoiceTest, PlaysBetweenStartAndEndInEitherDirectionOnceOrLooped) {
       {false, false, 0.25f, 0.75f, 60, 85.0f},  // held: runs on past the end in silence
       {false, true, 0.25f, 0.75f, 50, 25.0f},   // reaching endPos jumps back to startPos
       {false, true, 0.25f, 0.75f, 51, 26.0f},
-      {true, false, 0.0f, 1.0f, 1, 98.0f},      // reverse starts at end·F − 1 = 99
+      {true, false, 0.0f, 1.0f, 1, 98.0f},  // reverse starts at end·F − 1 = 99
       {true, true, 0.0f, 1.0f, 99, 0.0f},
-      {true, true, 0.0f, 1.0f, 100, 100.0f},    // passing startPos jumps to endPos
+      {true, true, 0.0f, 1.0f, 100, 100.0f},  // passing startPos jumps to endPos
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "reverse " << c.reverse << " loop " << c.loop << " ticks " << c.ticks);
+    SCOPED_TRACE(::testing::Message()
+                 << "reverse " << c.reverse << " loop " << c.loop << " ticks " << c.ticks);
     settings.resetTrack(0);
     voice.reset();
     load(100);
@@ -94,7 +96,8 @@ TEST_F(VoiceTest, NoteOffReleasesOnlyWithoutDecayButAChokeAlwaysFades) {
     float decay;
     VoiceRequest stop;
     bool fades;
-  } cases[] = {{1.0f, kRequestStop, false}, {0.0f, kRequestStop, true}, {1.0f, kRequestChoke, true}};
+  } cases[] = {
+      {1.0f, kRequestStop, false}, {0.0f, kRequestStop, true}, {1.0f, kRequestChoke, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "decay " << c.decay << " request " << c.stop);
     settings.resetTrack(0);
@@ -123,7 +126,8 @@ TEST_F(VoiceTest, ANoteOffOnTheSampleOfANoteOnNeverSwallowsTheHit) {
     float decay;
     VoiceRequest stop;
     bool lasts;  // still sounding 1000 samples later
-  } cases[] = {{1.0f, kRequestStop, true}, {0.0f, kRequestStop, false}, {1.0f, kRequestChoke, false}};
+  } cases[] = {
+      {1.0f, kRequestStop, true}, {0.0f, kRequestStop, false}, {1.0f, kRequestChoke, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "decay " << c.decay << " request " << c.stop);
     settings.resetTrack(0);

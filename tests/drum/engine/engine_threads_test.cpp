@@ -74,7 +74,8 @@ TEST(EngineThreads, KitsLoadWhileTheRenderPlaysAndOldSamplesAreFreed) {
   for (int kit = 0; kit < 4; ++kit) {
     for (int t = 0; t < 12; ++t) {
       rig.files.files["/kits/" + std::to_string(kit) + "/" + std::to_string(t) + ".wav"] =
-          testing::waveFile(std::vector<int16_t>(20000 + 1000 * t, static_cast<int16_t>(1000 * kit + t)));
+          testing::waveFile(
+              std::vector<int16_t>(20000 + 1000 * t, static_cast<int16_t>(1000 * kit + t)));
     }
   }
   {
@@ -82,7 +83,8 @@ TEST(EngineThreads, KitsLoadWhileTheRenderPlaysAndOldSamplesAreFreed) {
     for (int round = 0; round < 40; ++round) {
       const int kit = round % 4;
       for (int t = 0; t < 12; ++t) {
-        rig.drums->setTrackSample(t, "/kits/" + std::to_string(kit) + "/" + std::to_string(t) + ".wav");
+        rig.drums->setTrackSample(
+            t, "/kits/" + std::to_string(kit) + "/" + std::to_string(t) + ".wav");
       }
       rig.drums->newKit();
     }

@@ -19,7 +19,7 @@ using testing::DrumRig;
 using testing::TestHost;
 
 constexpr int kRate = 48000;
-constexpr int kBlock = 64;           // shorter than a tick: one tick's events per block
+constexpr int kBlock = 64;            // shorter than a tick: one tick's events per block
 constexpr int kSamplesPerTick = 250;  // 48000 × 60 / 120 / 96
 constexpr int kWarmUp = 48000;
 constexpr int kTracks = 4;
@@ -32,7 +32,8 @@ void prepare(DrumRig& rig) {
   TestHost::time.sampleRate = kRate;
   TestHost::time.flags = vst::kVstTempoValid;  // stopped
   for (int t = 0; t < kTracks; ++t) {
-    rig.giveSample(t, "/kit/" + std::to_string(t) + ".wav", std::vector<int16_t>(24, static_cast<int16_t>(4000 * (t + 1))), kRate);
+    rig.giveSample(t, "/kit/" + std::to_string(t) + ".wav",
+                   std::vector<int16_t>(24, static_cast<int16_t>(4000 * (t + 1))), kRate);
   }
   rig.render(kWarmUp, kBlock);
   TestHost::time.samplePos = 0.0;
@@ -61,7 +62,7 @@ TEST(MidiExportRoundTrip, TheExportedFilePlaysTheHitsThePatternsPlay) {
   p.velocity[0][0][0] = 120.0f;
   p.velocity[1][0][1] = 100.0f;  // swung
   p.fill[1][0][1] = 1.0f;
-  p.velocity[2][0][3] = 90.0f;   // swung
+  p.velocity[2][0][3] = 90.0f;  // swung
   p.fill[2][0][3] = 3.0f;
   p.velocity[0][0][6] = 64.0f;
   p.fill[0][0][6] = 2.0f;
@@ -103,7 +104,8 @@ TEST(MidiExportRoundTrip, TheExportedFilePlaysTheHitsThePatternsPlay) {
       noteOns += e.bytes[0] == 0x90;
     }
     const auto block = trackOutputs(midi.render(kBlock, kBlock));
-    for (int t = 0; t < kTracks; ++t) heard[t].insert(heard[t].end(), block[t].begin(), block[t].end());
+    for (int t = 0; t < kTracks; ++t)
+      heard[t].insert(heard[t].end(), block[t].begin(), block[t].end());
   }
   EXPECT_EQ(noteOns, 1 + 2 + 4 + 3 + 1 + 1 + 4 + 1);
   for (int t = 0; t < kTracks; ++t) {

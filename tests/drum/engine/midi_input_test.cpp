@@ -12,8 +12,8 @@
 #include "drum/engine/engine_event_queue.h"
 #include "drum/engine/midi_input_ring.h"
 #include "drum/engine/program_change_queue.h"
-#include "platform/os/interval_timer.h"
 #include "drum_test_rig.h"
+#include "platform/os/interval_timer.h"
 
 namespace vemo::drum {
 namespace {
@@ -50,7 +50,7 @@ TEST(EngineEventQueue, DispatchesEachEventExactlyAtItsOffsetInQueueOrder) {
   queue.append(makeEngineEvent(3, 0x90, 4, 1, 0));   // same sample as note 1, after it
   step();
   step();
-  queue.append(makeEngineEvent(1, 0x90, 5, 1, 1));   // entered at sample 2: due at 3
+  queue.append(makeEngineEvent(1, 0x90, 5, 1, 1));  // entered at sample 2: due at 3
   step();
   step();
   const std::vector<std::pair<int, int>> expected = {{0, 2}, {0, 3}, {3, 1}, {3, 4}, {3, 5}};
@@ -69,7 +69,8 @@ TEST(EngineEventQueue, AFullPoolDropsTheNewest) {
 
 TEST(ProgramChangeQueue, KeepsOrderAndDropsTheNewestWhenFull) {
   ProgramChangeQueue queue;
-  for (uint32_t i = 0; i < ProgramChangeQueue::kCapacity; ++i) ASSERT_TRUE(queue.push(static_cast<int>(i)));
+  for (uint32_t i = 0; i < ProgramChangeQueue::kCapacity; ++i)
+    ASSERT_TRUE(queue.push(static_cast<int>(i)));
   EXPECT_FALSE(queue.push(1000));
   int program = -1;
   ASSERT_TRUE(queue.pop(program));
@@ -88,7 +89,8 @@ TEST(MidiInput, TheChannelFilterTakesOnlyTheChosenChannel) {
     int receive;
     uint8_t status;
     bool taken;
-  } cases[] = {{10, 0x99, true}, {10, 0x90, false}, {0, 0x95, true}, {-1, 0x90, false}, {1, 0x90, true}};
+  } cases[] = {
+      {10, 0x99, true}, {10, 0x90, false}, {0, 0x95, true}, {-1, 0x90, false}, {1, 0x90, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "receive " << c.receive << " status " << int(c.status));
     DrumRig rig;
@@ -126,7 +128,7 @@ TEST(MidiInput, AChokeTrackCutsTheOtherChokeTracksButNotItself) {
   rig.render(4000);
   rig.midi(0, 0x90, 37, 127);
   rig.render(4000);
-  EXPECT_LT(rig.drums->voice(0).position, 0.0f);   // cut (faded out and stopped)
+  EXPECT_LT(rig.drums->voice(0).position, 0.0f);     // cut (faded out and stopped)
   EXPECT_GT(rig.drums->voice(1).position, 3000.0f);  // the choking track plays
   EXPECT_GT(rig.drums->voice(2).position, 7000.0f);  // outside the group: untouched
 }
@@ -154,9 +156,11 @@ TEST(MidiInput, AllNotesOffReleasesEveryVoiceThatHonoursNoteOff) {
 TEST(MidiInput, ProgramChangesWaitForTheTimerOneATickOldestFirst) {
   DrumRig rig;
   // A program folder the program list is built from.
-  const std::string folder = ::testing::TempDir() + "drum-programs-" + std::to_string(::getpid()) + "/";
+  const std::string folder =
+      ::testing::TempDir() + "drum-programs-" + std::to_string(::getpid()) + "/";
   std::filesystem::create_directories(folder);
-  for (const char* name : {"a.fxp", "b.fxp", "c.fxp", "notes.txt"}) std::ofstream(folder + name) << "x";
+  for (const char* name : {"a.fxp", "b.fxp", "c.fxp", "notes.txt"})
+    std::ofstream(folder + name) << "x";
   rig.store->writeString(kSettingsKey, "ProgramFile", folder + "a.fxp");
   rig.store->writeString(kSettingsKey, "PluginName", "PulsorDrums");
   rig.build();
@@ -184,7 +188,8 @@ TEST(MidiInput, ProgramChangesWaitForTheTimerOneATickOldestFirst) {
 }
 
 TEST(MidiInput, ThePeriodicTimerLoadsQueuedProgramsOnItsOwnThread) {
-  const std::string folder = ::testing::TempDir() + "drum-timer-" + std::to_string(::getpid()) + "/";
+  const std::string folder =
+      ::testing::TempDir() + "drum-timer-" + std::to_string(::getpid()) + "/";
   std::filesystem::create_directories(folder);
   for (const char* name : {"a.fxp", "b.fxp"}) std::ofstream(folder + name) << "x";
   os::IntervalTimer timer(2);
@@ -222,7 +227,8 @@ TEST(MidiInput, HostileEventsAndParametersNeverBreakTheEngine) {
   for (int block = 0; block < 200; ++block) {
     for (int e = 0; e < 20; ++e) {
       const int32_t delta = static_cast<int32_t>(next()) - (1 << 23);  // negative and huge
-      rig.midi(delta, static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()));
+      rig.midi(delta, static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+               static_cast<uint8_t>(next()));
     }
     rig.midi(1 << 30, 0x90, 36, 200);
     rig.drums->setParameter(static_cast<int32_t>(next() % 300) - 30, oddValues[next() % 6]);

@@ -28,29 +28,32 @@ std::vector<int16_t> constantFrames(int16_t value, int frames = 44100) {
 std::vector<int16_t> sineFrames(double hz, double amplitude, int frames = 44100) {
   std::vector<int16_t> out(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
-    out[static_cast<size_t>(i)] = static_cast<int16_t>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / 44100.0));
+    out[static_cast<size_t>(i)] =
+        static_cast<int16_t>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / 44100.0));
   }
   return out;
 }
 
 double peak(const std::vector<float>& samples, int from, int to) {
   double p = 0.0;
-  for (int i = from; i < to; ++i) p = std::max(p, std::fabs(static_cast<double>(samples[static_cast<size_t>(i)])));
+  for (int i = from; i < to; ++i)
+    p = std::max(p, std::fabs(static_cast<double>(samples[static_cast<size_t>(i)])));
   return p;
 }
 
 // A rig with a constant sample (0.5 of full scale) on track 0 whose velocity
 // does not scale it.
 void prepareConstantTrack(DrumRig& rig, int track = 0, int16_t value = 16384) {
-  rig.giveSample(track, "/kit/track" + std::to_string(track) + ".wav", constantFrames(value, 100000));
+  rig.giveSample(track, "/kit/track" + std::to_string(track) + ".wav",
+                 constantFrames(value, 100000));
   rig.drums->trackSettings().set(track, Setting::LevelVelocity, 0.0f);
 }
 
 TEST(Mixer, ANoteSoundsWithTheLevelAndPanLaws) {
   struct Case {
     float level, pan;
-  } cases[] = {{0.869176f, 0.5f}, {0.869176f, 0.0f}, {0.7f, 0.25f}, {0.9f, 0.4f},
-               {0.869176f, 0.75f}, {0.6f, 0.9f}, {0.869176f, 1.0f}};
+  } cases[] = {{0.869176f, 0.5f},  {0.869176f, 0.0f}, {0.7f, 0.25f},    {0.9f, 0.4f},
+               {0.869176f, 0.75f}, {0.6f, 0.9f},      {0.869176f, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "level " << c.level << " pan " << c.pan);
     DrumRig rig;
@@ -107,8 +110,8 @@ TEST(Mixer, TheSameMidiRendersTheSameAudioAtEveryBlockSize) {
   };
   // At most one event in each 1024-sample window; some fall on the start of
   // a small block but inside a large one (1088, 2496, 4992).
-  const Note song[] = {{37, 0x90, 36, 127},   {1088, 0x90, 37, 90},  {2496, 0x80, 37, 0},
-                       {3333, 0x90, 36, 60},  {4992, 0x90, 37, 127}, {6200, 0x90, 36, 127},
+  const Note song[] = {{37, 0x90, 36, 127},  {1088, 0x90, 37, 90},  {2496, 0x80, 37, 0},
+                       {3333, 0x90, 36, 60}, {4992, 0x90, 37, 127}, {6200, 0x90, 36, 127},
                        {7169, 0xB0, 123, 0}};
   std::vector<float> reference;
   for (int block : {1024, 256, 64, 32}) {
@@ -121,7 +124,8 @@ TEST(Mixer, TheSameMidiRendersTheSameAudioAtEveryBlockSize) {
     std::vector<float> left;
     for (int start = 0; start < 8192; start += block) {
       for (const Note& n : song) {
-        if (n.at >= start && n.at < start + block) rig.midi(n.at - start, n.status, n.note, n.velocity);
+        if (n.at >= start && n.at < start + block)
+          rig.midi(n.at - start, n.status, n.note, n.velocity);
       }
       const auto out = rig.render(block, block);
       left.insert(left.end(), out[0].begin(), out[0].end());
@@ -190,7 +194,7 @@ TEST(Mixer, SoloAndMuteLeaveTheMasterButNotTheTrackOutputs) {
     EXPECT_NEAR(out[1][32], master * velocity, 1e-3);
     EXPECT_NEAR(out[2][32], 0.5, 1e-3);   // "Drum 1", before pan, mute and solo
     EXPECT_NEAR(out[3][32], 0.25, 1e-3);  // "Drum 2"
-    for (size_t o = 4; o < 14; ++o) EXPECT_EQ(out[o][32], 0.0f) << o;  // silent tracks
+    for (size_t o = 4; o < 14; ++o) EXPECT_EQ(out[o][32], 0.0f) << o;   // silent tracks
     for (size_t o = 14; o < 18; ++o) EXPECT_EQ(out[o][32], 0.0f) << o;  // empty send slots
   };
   check(0.75, "both");

@@ -25,7 +25,8 @@ class ScratchFolder : public ::testing::Test {
     std::filesystem::remove_all(folder, ignored);
   }
   void write(const std::string& relative, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(folder + "/" + relative).parent_path());
+    std::filesystem::create_directories(
+        std::filesystem::path(folder + "/" + relative).parent_path());
     std::ofstream(folder + "/" + relative, std::ios::binary) << text;
   }
   std::string folder;
@@ -46,10 +47,10 @@ TEST_F(FileReaderTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
   EXPECT_EQ(reader.readWholeFile(folder + "/empty.wav")->size(), 0u);
   EXPECT_FALSE(reader.readWholeFile(folder + "/kick.wav", 11));  // larger than allowed
   EXPECT_FALSE(reader.readWholeFile(folder + "/missing.wav"));
-  EXPECT_FALSE(reader.readWholeFile(folder));                     // a folder
+  EXPECT_FALSE(reader.readWholeFile(folder));  // a folder
   EXPECT_FALSE(reader.readWholeFile(""));
   ASSERT_EQ(::mkfifo((folder + "/pipe.wav").c_str(), 0600), 0);
-  EXPECT_FALSE(reader.readWholeFile(folder + "/pipe.wav"));       // refused without blocking
+  EXPECT_FALSE(reader.readWholeFile(folder + "/pipe.wav"));  // refused without blocking
   EXPECT_FALSE(reader.identify(folder + "/pipe.wav"));
   EXPECT_FALSE(reader.identify(folder));
 
@@ -86,7 +87,8 @@ TEST(AlsaDeviceLists, ParseThePlaybackDevicesOfThePcmList) {
 
 TEST_F(DeviceListTest, ListsOutputsAndMidiInputsFromAnAlsaFolder) {
   write("pcm", "00-00: USB Audio : USB Audio : playback 1 : capture 1\n");
-  write("card1/midi0", "Keystation 49\n\nOutput 0\n  Tx bytes     : 0\nInput 0\n  Rx bytes     : 0\n");
+  write("card1/midi0",
+        "Keystation 49\n\nOutput 0\n  Tx bytes     : 0\nInput 0\n  Rx bytes     : 0\n");
   write("card1/midi1", "Output Only Port\n\nOutput 0\n  Tx bytes     : 0\n");
   write("card0/midi0", "Drum Pads\n\nInput 0\n");
   const AudioDeviceLists lists = listAudioDevices(folder);

@@ -39,7 +39,8 @@ std::vector<int16_t> burst(uint32_t seed, int frames) {
   std::vector<int16_t> out(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
     seed = seed * 1664525u + 1013904223u;
-    out[static_cast<size_t>(i)] = static_cast<int16_t>((static_cast<int32_t>(seed >> 16) - 32768) * (frames - i) / frames);
+    out[static_cast<size_t>(i)] =
+        static_cast<int16_t>((static_cast<int32_t>(seed >> 16) - 32768) * (frames - i) / frames);
   }
   return out;
 }
@@ -72,7 +73,8 @@ ProgramChunk song() {
 class DrumPluginState : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemo-drum-state-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vemo-drum-state-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     home_ = pattern;
     ::setenv("HOME", home_.c_str(), 1);
@@ -88,7 +90,9 @@ class DrumPluginState : public ::testing::Test {
     std::filesystem::remove_all(home_, ignored);
   }
   static void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 
   std::unique_ptr<HostedPlugin> load(PlayingHost& host) {

@@ -44,7 +44,9 @@ class ProgramFiles : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // A file on disk made readable to a rig, whose files live in memory.
-  static void publish(DrumRig& rig, const std::string& path) { rig.files.files[path] = fileBytes(path); }
+  static void publish(DrumRig& rig, const std::string& path) {
+    rig.files.files[path] = fileBytes(path);
+  }
 
   std::string folder_;
 };
@@ -78,14 +80,16 @@ TEST_F(ProgramFiles, AFileThatFailsTheHeaderCheckShowsTheMessageAndChangesNothin
   std::vector<uint8_t> otherKind = writeProgramFile(before, 1, "x");
   otherKind[8] = 'X';
   rig.files.files["/p/other.fxp"] = otherKind;
-  std::vector<uint8_t> damagedChunk = writeProgramFile(std::vector<uint8_t>(before.begin(), before.end() - 1), 1, "x");
+  std::vector<uint8_t> damagedChunk =
+      writeProgramFile(std::vector<uint8_t>(before.begin(), before.end() - 1), 1, "x");
   rig.files.files["/p/damaged.fxp"] = damagedChunk;
 
   MessageCatcher catcher;
   EXPECT_FALSE(rig.drums->loadProgramFile("/p/missing.fxp"));
   EXPECT_FALSE(rig.drums->loadProgramFile("/p/other.fxp"));
-  EXPECT_EQ(catcher.messages, (std::vector<std::string>{"VEMO|No Compatible File !\r\n/p/missing.fxp",
-                                                        "VEMO|No Compatible File !\r\n/p/other.fxp"}));
+  EXPECT_EQ(catcher.messages,
+            (std::vector<std::string>{"VEMO|No Compatible File !\r\n/p/missing.fxp",
+                                      "VEMO|No Compatible File !\r\n/p/other.fxp"}));
   // A good header around a chunk the state reader refuses: refused as well,
   // and so is a chunk of 256 bytes, which a file must not use to name a
   // folder for the next chunk's sample export.
@@ -113,7 +117,8 @@ TEST_F(ProgramFiles, TheFirstRunLoadsTheProgramFileOfTheSettings) {
   std::ofstream(programs + "Other.fxp") << "x";
   const std::vector<uint8_t> program = programWith(77, 3);
   std::ofstream(programs + "PulsorRand.fxp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+      .write(reinterpret_cast<const char*>(program.data()),
+             static_cast<std::streamsize>(program.size()));
 
   DrumRig rig;
   rig.environment["XDG_DATA_HOME"] = folder_;
@@ -123,7 +128,8 @@ TEST_F(ProgramFiles, TheFirstRunLoadsTheProgramFileOfTheSettings) {
   EXPECT_EQ(rig.drums->patterns().velocity[0][3][0].load(), 77.0f);
   EXPECT_EQ(rig.drums->sequencer().playingPattern(), 3);
   const std::vector<std::string> list = rig.drums->programList();
-  EXPECT_EQ(rig.drums->getProgram(), std::find(list.begin(), list.end(), "PulsorRand.fxp") - list.begin());
+  EXPECT_EQ(rig.drums->getProgram(),
+            std::find(list.begin(), list.end(), "PulsorRand.fxp") - list.begin());
 
   // A later run restores its stored state instead.
   rig.drums->patterns().velocity[0][3][0] = 12;
@@ -143,7 +149,8 @@ TEST_F(ProgramFiles, MidiProgramChangesLoadThroughTheTimer) {
   for (const auto& [name, velocity] : {std::pair{"a.fxp", 10.0f}, std::pair{"b.fxp", 20.0f}}) {
     const std::vector<uint8_t> program = programWith(velocity, velocity == 20.0f ? 5 : 0);
     std::ofstream(programs + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+        .write(reinterpret_cast<const char*>(program.data()),
+               static_cast<std::streamsize>(program.size()));
     publish(rig, programs + name);
   }
   rig.store->writeString(kSettingsKey, "ProgramFile", programs + "a.fxp");
@@ -190,11 +197,12 @@ TEST_F(ProgramFiles, KitsCarryTheSoundsAndLeaveThePatterns) {
     SCOPED_TRACE(t);
     EXPECT_EQ(target.drums->trackSamplePath(t), source.drums->trackSamplePath(t));
     EXPECT_EQ(target.drums->trackSettings().get(t, Setting::SynthOn), 0.0f);
-    for (const Setting s : {Setting::Level, Setting::Pan, Setting::Tune, Setting::Choke, Setting::Mute,
-                            Setting::SampleStart, Setting::TuneScaleOn}) {
+    for (const Setting s : {Setting::Level, Setting::Pan, Setting::Tune, Setting::Choke,
+                            Setting::Mute, Setting::SampleStart, Setting::TuneScaleOn}) {
       EXPECT_EQ(target.drums->trackSettings().get(t, s), source.drums->trackSettings().get(t, s));
     }
-    EXPECT_EQ(target.drums->trackSettings().eq[t].gain[1].load(), source.drums->trackSettings().eq[t].gain[1].load());
+    EXPECT_EQ(target.drums->trackSettings().eq[t].gain[1].load(),
+              source.drums->trackSettings().eq[t].gain[1].load());
   }
   EXPECT_EQ(target.drums->trackSettings().tuneScale[5][2].load(), 0.0f);
   EXPECT_EQ(target.drums->patterns().velocity[1][2][3].load(), 44.0f);

@@ -97,7 +97,8 @@ TEST(ProgramState, NoTrackHasSynthOnAfterALoad) {
     target.build();
     for (int t = 0; t < 12; ++t) target.drums->trackSettings().set(t, Setting::SynthOn, 1.0f);
     ASSERT_EQ(restore(*target.drums, *chunk), 1);
-    for (int t = 0; t < 12; ++t) EXPECT_EQ(target.drums->trackSettings().get(t, Setting::SynthOn), 0.0f) << t;
+    for (int t = 0; t < 12; ++t)
+      EXPECT_EQ(target.drums->trackSettings().get(t, Setting::SynthOn), 0.0f) << t;
   }
 }
 
@@ -115,10 +116,13 @@ TEST(ProgramState, RefusedBlocksChangeNothing) {
   hostileSize[64 + 12 * 3580 + 256 + 3] = 0x7F;  // first state "2 GB" long
   std::vector<uint8_t> newer = good;
   newer[4] = 0xC9, newer[11] = 0xC9;  // format 1481 in both copies
-  const std::vector<uint8_t> cases[] = {
-      std::vector<uint8_t>(good.begin(), good.end() - 1),
-      std::vector<uint8_t>(good.begin(), good.begin() + 100),
-      oversized, hostileSize, newer, std::vector<uint8_t>(5000, 0xFF), {1, 2, 3}};
+  const std::vector<uint8_t> cases[] = {std::vector<uint8_t>(good.begin(), good.end() - 1),
+                                        std::vector<uint8_t>(good.begin(), good.begin() + 100),
+                                        oversized,
+                                        hostileSize,
+                                        newer,
+                                        std::vector<uint8_t>(5000, 0xFF),
+                                        {1, 2, 3}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(restore(*rig.drums, cases[i]), 0);
@@ -166,7 +170,8 @@ std::vector<uint8_t> asFormat1400(const std::vector<uint8_t>& current) {
   std::copy(format, format + 8, old.begin() + 4);
   old[12] = '1', old[13] = '.', old[14] = '4', old[15] = '0';
   std::copy(current.begin() + 64, current.end(), old.begin() + 44);
-  for (int i = 0; i < 4; ++i) old[static_cast<size_t>(i)] = static_cast<uint8_t>(old.size() >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    old[static_cast<size_t>(i)] = static_cast<uint8_t>(old.size() >> (8 * i));
   return old;
 }
 
@@ -203,7 +208,8 @@ TEST(ProgramState, SamplePathsInsideTheApplicationFolderMoveWithIt) {
   a.drums->setTrackSample(1, "/home/drummer/snare.wav");
   std::vector<uint8_t> chunk = chunkOf(*a.drums);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64)), "\\Samples\\kick.wav");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580)), "/home/drummer/snare.wav");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580)),
+            "/home/drummer/snare.wav");
   // A Windows path of another machine: no such file here.
   const std::string windows = "C:\\Program Files\\VEMO Studio\\Pulsor Drums\\hat.wav";
   std::copy(windows.begin(), windows.end() + 1, chunk.begin() + 64 + 2 * 3580);
@@ -211,7 +217,8 @@ TEST(ProgramState, SamplePathsInsideTheApplicationFolderMoveWithIt) {
   DrumRig b;
   b.environment["XDG_DATA_HOME"] = "/elsewhere";
   b.build();
-  b.files.files["/elsewhere/VEMO Studio/Pulsor Drums/Samples/kick.wav"] = testing::waveFile(testing::drumFrames(9));
+  b.files.files["/elsewhere/VEMO Studio/Pulsor Drums/Samples/kick.wav"] =
+      testing::waveFile(testing::drumFrames(9));
   b.files.files["/home/drummer/snare.wav"] = testing::waveFile(testing::drumFrames(2));
   b.files.files[windows] = testing::waveFile(testing::drumFrames(5));
   b.files.files["/kit/old.wav"] = testing::waveFile(testing::drumFrames(5));
@@ -251,7 +258,8 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
   ASSERT_EQ(restore(*rig.drums, instruction), 1);
   const std::vector<uint8_t> chunk = chunkOf(*rig.drums);
   const auto pathAt = [&](int t) {
-    return std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580 * static_cast<size_t>(t)));
+    return std::string(
+        reinterpret_cast<const char*>(chunk.data() + 64 + 3580 * static_cast<size_t>(t)));
   };
   // Named where they were written, so that a restore finds them.
   EXPECT_EQ(pathAt(0), folder_ + "/kick.wav");
@@ -265,14 +273,16 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
   // The whole sample, so that the start and end points keep their meaning.
   const DrumSample* kick = rig.drums->samples().at(rig.drums->voice(0).sampleIndex);
   EXPECT_EQ(read(folder_ + "/kick.wav"), wavFileBytes(1, 44100, kick->data));
-  EXPECT_EQ(read(folder_ + "/snare.wav"), (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'm', 'p', 'l', 'e'}));
+  EXPECT_EQ(read(folder_ + "/snare.wav"),
+            (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'm', 'p', 'l', 'e'}));
   EXPECT_EQ(read(folder_ + "/snare-2.wav").size(), 46u + 2u * 9000u);
 
   // A fresh instance on a machine that has only the exported files plays them.
   DrumRig fresh;
   fresh.environment["XDG_DATA_HOME"] = "/elsewhere";
   fresh.build();
-  for (const char* name : {"/kick.wav", "/snare-2.wav"}) fresh.files.files[folder_ + name] = read(folder_ + name);
+  for (const char* name : {"/kick.wav", "/snare-2.wav"})
+    fresh.files.files[folder_ + name] = read(folder_ + name);
   ASSERT_EQ(restore(*fresh.drums, chunk), 1);
   for (int t : {0, 1, 2}) {
     SCOPED_TRACE(t);
@@ -287,7 +297,8 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
   std::vector<uint8_t> relative(256, 0);
   relative[0] = 'x';
   ASSERT_EQ(restore(*rig.drums, relative), 1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunkOf(*rig.drums).data() + 64)), "\\Samples\\kick.wav");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunkOf(*rig.drums).data() + 64)),
+            "\\Samples\\kick.wav");
 }
 
 TEST(ProgramState, TheStateAtCloseComesBackAtTheNextConstruction) {
@@ -296,7 +307,8 @@ TEST(ProgramState, TheStateAtCloseComesBackAtTheNextConstruction) {
   buildSong(first);
   const std::vector<uint8_t> chunk = chunkOf(*first.drums);
   first.drums->close();
-  const std::optional<std::vector<uint8_t>> stored = first.store->readBinary(kDataKey, kUserPresetValue);
+  const std::optional<std::vector<uint8_t>> stored =
+      first.store->readBinary(kDataKey, kUserPresetValue);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, chunk);
 

@@ -36,7 +36,7 @@ TEST(SampleImport, RefusedFilesLeaveTheTrackWithoutSampleOrPath) {
   } cases[] = {{"/kit/drum.mp3", false},  // refused by name, even holding WAV data
                {"/kit/noise.wav", true},  // not a WAV file
                {"/kit/missing.wav", true},
-               {"a.wa", false}};          // shorter than 5 characters
+               {"a.wa", false}};  // shorter than 5 characters
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     rig.giveSample(0, "/kit/good.wav", std::vector<int16_t>(100, 1));
@@ -88,7 +88,8 @@ TEST(SampleImport, SamplesNoTrackPlaysAreFreedSoKitAfterKitTakesNoMoreMemory) {
   }
   for (int t = 0; t < 12; ++t) {
     ASSERT_NE(rig.drums->voice(t).sample, nullptr);
-    EXPECT_EQ(rig.drums->samples().at(rig.drums->voice(t).sampleIndex), rig.drums->voice(t).sample.load());
+    EXPECT_EQ(rig.drums->samples().at(rig.drums->voice(t).sampleIndex),
+              rig.drums->voice(t).sample.load());
     EXPECT_EQ(rig.drums->voice(t).sample.load()->data[0], 19);
   }
   rig.drums->newKit();
@@ -213,7 +214,7 @@ TEST(SampleRate, ANewRateRetunesVoicesAndTheSameIntegerRateDoesNothing) {
   EXPECT_FLOAT_EQ(rig.drums->voice(0).rate, 48000.0f / 44100.0f);
   const auto before = rig.clock.now;
   rig.drums->setSampleRate(44100.7f);  // same integer rate
-  EXPECT_EQ(rig.clock.now, before);     // no lock was even taken
+  EXPECT_EQ(rig.clock.now, before);    // no lock was even taken
   rig.drums->setSampleRate(96000.0f);
   EXPECT_EQ(rig.drums->sampleRateInt(), 96000);
   rig.render(64);

@@ -22,7 +22,8 @@ inline std::vector<int16_t> drumFrames(uint32_t seed, int frames = 12000) {
   for (int i = 0; i < frames; ++i) {
     seed = seed * 1664525u + 1013904223u;
     const double envelope = 1.0 - static_cast<double>(i) / frames;
-    out[static_cast<size_t>(i)] = static_cast<int16_t>((static_cast<int32_t>(seed >> 16) - 32768) * 0.6 * envelope);
+    out[static_cast<size_t>(i)] =
+        static_cast<int16_t>((static_cast<int32_t>(seed >> 16) - 32768) * 0.6 * envelope);
   }
   return out;
 }

@@ -33,9 +33,12 @@ struct AiffFormatRow {
 
   int64_t sixteenBitValue(int64_t stored) const {
     switch (sampleBits) {
-      case 8: return stored * 256;
-      case 24: return stored >> 8;
-      default: return stored;
+      case 8:
+        return stored * 256;
+      case 24:
+        return stored >> 8;
+      default:
+        return stored;
     }
   }
 
@@ -59,8 +62,8 @@ struct AiffFormatRow {
 
 const std::vector<int64_t> kSigned8 = {-128, -128, 127, 127, -1, 1, 100, -100, 0, -128};
 const std::vector<int64_t> kSigned16 = {-32768, -32768, 32767, 32767, -1, 1, 12345, -23456};
-const std::vector<int64_t> kSigned24 = {-0x800000, -0x800000, 0x7FFFFF, 0x7FFFFF, -1, 0xFF,
-                                        0x1234FF, -0x123456};
+const std::vector<int64_t> kSigned24 = {-0x800000, -0x800000, 0x7FFFFF, 0x7FFFFF,
+                                        -1,        0xFF,      0x1234FF, -0x123456};
 
 const AiffFormatRow kAiffFormats[] = {
     {"Int24Stereo", 2, 24, kSigned24}, {"Int24Mono", 1, 24, kSigned24},
@@ -134,8 +137,7 @@ const HostileAiff kHostileAiffs[] = {
     {"CompressedFormType", with([](AiffImage& a) { a.formType = "AIFC"; }), std::nullopt},
     {"NoCommonChunk", with([](AiffImage& a) { a.withCommonChunk = false; }), std::nullopt},
     {"OnlyTheCommonChunk", with([](AiffImage& a) { a.withSoundChunk = false; }), std::nullopt},
-    {"NoSoundChunk",
-     with([](AiffImage& a) {
+    {"NoSoundChunk", with([](AiffImage& a) {
        a.withSoundChunk = false;
        a.afterCommon = {'A', 'P', 'P', 'L', 0, 0, 0, 4, 't', 'e', 's', 't'};
      }),
@@ -143,13 +145,22 @@ const HostileAiff kHostileAiffs[] = {
     {"ZeroChannels", with([](AiffImage& a) { a.channels = 0; }), std::nullopt},
     {"ThreeChannels", with([](AiffImage& a) { a.channels = 3; }), std::nullopt},
     {"NegativeChannels", with([](AiffImage& a) { a.channels = -1; }), std::nullopt},
-    {"RateZero", with([](AiffImage& a) { a.sampleRate = rateBytes({0, 0}, 0); }), std::nullopt},
-    {"RateNegative",
-     with([](AiffImage& a) { a.sampleRate = rateBytes({0xC0, 0x0E}, 0xAC); }), std::nullopt},
-    {"RateInfinite",
-     with([](AiffImage& a) { a.sampleRate = rateBytes({0x7F, 0xFF}, 0x80); }), std::nullopt},
-    {"RateNotANumber",
-     with([](AiffImage& a) { a.sampleRate = rateBytes({0x7F, 0xFF}, 0xC0); }), std::nullopt},
+    {"RateZero", with([](AiffImage& a) {
+       a.sampleRate = rateBytes({0, 0}, 0);
+     }),
+     std::nullopt},
+    {"RateNegative", with([](AiffImage& a) {
+       a.sampleRate = rateBytes({0xC0, 0x0E}, 0xAC);
+     }),
+     std::nullopt},
+    {"RateInfinite", with([](AiffImage& a) {
+       a.sampleRate = rateBytes({0x7F, 0xFF}, 0x80);
+     }),
+     std::nullopt},
+    {"RateNotANumber", with([](AiffImage& a) {
+       a.sampleRate = rateBytes({0x7F, 0xFF}, 0xC0);
+     }),
+     std::nullopt},
     {"RateHalfHertz", with([](AiffImage& a) { a.sampleRate = test::extendedOf(0.5); }),
      std::nullopt},
     {"RateTwoMegahertz", with([](AiffImage& a) { a.sampleRate = test::extendedOf(2e6); }),
@@ -159,14 +170,12 @@ const HostileAiff kHostileAiffs[] = {
     {"SoundSizeFarPastTheEnd", with([](AiffImage& a) { a.claimedChunkSize = 0xFFFFFFFF; }), 3},
     {"SoundSizeShorterThanTheFile", with([](AiffImage& a) { a.claimedChunkSize = 8 + 4; }), 2},
     {"SoundSizeBelowItsFields", with([](AiffImage& a) { a.claimedChunkSize = 4; }), 0},
-    {"StereoSoundSizePastTheEnd",
-     with([](AiffImage& a) {
+    {"StereoSoundSizePastTheEnd", with([](AiffImage& a) {
        a.channels = 2;
        a.claimedChunkSize = 0x7FFFFFFF;
      }),
      1},
-    {"TwentyFourBitPastTheEnd",
-     with([](AiffImage& a) {
+    {"TwentyFourBitPastTheEnd", with([](AiffImage& a) {
        a.sampleBits = 24;
        a.claimedChunkSize = 100;
      }),

@@ -28,7 +28,8 @@ KitFile variedKit(int tracks, size_t instrumentBytes) {
       if (v == kValueRandomMinimum || v == kValueRandomMaximum || v == kValueRandomFill) continue;
       track.values[static_cast<size_t>(v)] = static_cast<float>(t) + 0.01f * static_cast<float>(v);
     }
-    for (int f = 0; f < kChunkTuneScaleFlags; ++f) track.tuneScale[static_cast<size_t>(f)] = (t + f) % 3 == 0;
+    for (int f = 0; f < kChunkTuneScaleFlags; ++f)
+      track.tuneScale[static_cast<size_t>(f)] = (t + f) % 3 == 0;
   }
   kit.instrumentState.assign(instrumentBytes, 0x5A);
   return kit;
@@ -41,7 +42,8 @@ TEST(KitFile, CurrentLayoutAndRoundTrip) {
   EXPECT_EQ(u32At(b, 0), b.size());
   EXPECT_EQ(u32At(b, 4), 12u);
   EXPECT_EQ(u32At(b, 8), 1480u);
-  EXPECT_EQ((std::vector<uint8_t>(b.begin() + 12, b.begin() + 16)), (std::vector<uint8_t>{0, 0, 0x05, 0xC8}));
+  EXPECT_EQ((std::vector<uint8_t>(b.begin() + 12, b.begin() + 16)),
+            (std::vector<uint8_t>{0, 0, 0x05, 0xC8}));
   EXPECT_EQ(b[32], 0x5A);
   const size_t r = 32 + 7 + 432 * 2;  // track 2
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + r)), "\\Samples\\k2.wav");
@@ -52,7 +54,8 @@ TEST(KitFile, CurrentLayoutAndRoundTrip) {
   EXPECT_EQ(f32At(b, values + 4 * 14), kit.tracks[2].values[kValueTuneScaleOn]);
   EXPECT_EQ(f32At(b, values + 4 * 25), kit.tracks[2].values[kValueEqFirstBand + 8]);
   EXPECT_EQ(f32At(b, values + 4 * 28), kit.tracks[2].values[kValuePhaseInvert]);
-  for (int zero = 29; zero < 32; ++zero) EXPECT_EQ(u32At(b, values + 4 * static_cast<size_t>(zero)), 0u);
+  for (int zero = 29; zero < 32; ++zero)
+    EXPECT_EQ(u32At(b, values + 4 * static_cast<size_t>(zero)), 0u);
   EXPECT_EQ(u32At(b, values + 4 * 32), 0u);  // (2 + 0) % 3 != 0
   EXPECT_EQ(u32At(b, values + 4 * 33), 1u);
 
@@ -120,8 +123,8 @@ TEST(KitFile, The2944ByteKindCarriesFlagsAsValues16To27) {
 }
 
 TEST(KitFile, HeadersThatDoNotMatchAreReadAsEightRecordsFrom4) {
-  for (const auto& [tracks, format, copy] : {std::tuple{16, 1480, 1480}, std::tuple{12, 1450, 1450},
-                                            std::tuple{8, 1480, 1479}}) {
+  for (const auto& [tracks, format, copy] :
+       {std::tuple{16, 1480, 1480}, std::tuple{12, 1450, 1450}, std::tuple{8, 1480, 1479}}) {
     SCOPED_TRACE(tracks);
     std::vector<uint8_t> b;
     ByteWriter out(b);
@@ -152,8 +155,10 @@ TEST(KitFile, RefusesFilesThatDoNotHoldTheirRecords) {
   cut.resize(good.size() - 1);
   std::vector<uint8_t> fewRecords = good;
   fewRecords.resize(32 + 432 * 11);
-  fewRecords[0] = static_cast<uint8_t>(fewRecords.size()), fewRecords[1] = static_cast<uint8_t>(fewRecords.size() >> 8);
-  const std::vector<uint8_t> cases[] = {{}, {4, 0, 0}, wrongSize, cut, fewRecords, {8, 0, 0, 0, 1, 2, 3, 4}};
+  fewRecords[0] = static_cast<uint8_t>(fewRecords.size()),
+  fewRecords[1] = static_cast<uint8_t>(fewRecords.size() >> 8);
+  const std::vector<uint8_t> cases[] = {{},  {4, 0, 0},  wrongSize,
+                                        cut, fewRecords, {8, 0, 0, 0, 1, 2, 3, 4}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     EXPECT_FALSE(readKitFile(cases[i]).has_value());

@@ -22,8 +22,8 @@ struct Note {
 };
 
 std::ostream& operator<<(std::ostream& out, const Note& n) {
-  return out << "{" << n.tick << ", 0x" << std::hex << int{n.status} << std::dec << ", " << int{n.note}
-             << ", " << int{n.velocity} << "}";
+  return out << "{" << n.tick << ", 0x" << std::hex << int{n.status} << std::dec << ", "
+             << int{n.note} << ", " << int{n.velocity} << "}";
 }
 
 class MidiExport : public ::testing::Test {
@@ -31,10 +31,13 @@ class MidiExport : public ::testing::Test {
   MidiExport() {
     store.trackCount = 12;
     resetSequencerState(store, ranges);
-    for (int t = 0; t < kPatternTrackSlots; ++t) notes[static_cast<size_t>(t)] = static_cast<float>(36 + t);
+    for (int t = 0; t < kPatternTrackSlots; ++t)
+      notes[static_cast<size_t>(t)] = static_cast<float>(36 + t);
   }
 
-  std::vector<uint8_t> build() { return buildMidiFile(store, std::span<const float>(notes.data(), 12)); }
+  std::vector<uint8_t> build() {
+    return buildMidiFile(store, std::span<const float>(notes.data(), 12));
+  }
 
   // The file through the reader, as the list of its notes.
   std::vector<Note> read() {
@@ -66,11 +69,11 @@ class MidiExport : public ::testing::Test {
 TEST_F(MidiExport, ASingleNoteIsTheSmallestFile) {
   hit(0, 0, 0, 100.0f);
   const std::vector<uint8_t> expected = {
-      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  // format 0, one track, 96 ticks
-      'M', 'T', 'r', 'k', 0, 0, 0, 12,                     // the track chunk, 12 bytes
-      0x00, 0x90, 36, 100,                                 // note-on at 0
-      0x18, 0x80, 36, 0,                                   // note-off 24 ticks later
-      0x00, 0xFF, 0x2F, 0x00};                             // end of track
+      'M',  'T',  'h',  'd', 0, 0, 0, 6,  0, 0, 0, 1, 0, 96,  // format 0, one track, 96 ticks
+      'M',  'T',  'r',  'k', 0, 0, 0, 12,                     // the track chunk, 12 bytes
+      0x00, 0x90, 36,   100,                                  // note-on at 0
+      0x18, 0x80, 36,   0,                                    // note-off 24 ticks later
+      0x00, 0xFF, 0x2F, 0x00};                                // end of track
   EXPECT_EQ(build(), expected);
 }
 
@@ -89,8 +92,14 @@ TEST_F(MidiExport, NoteTimesFollowSwingFillsAndTheChain) {
        {{36, 0x90, 36, 90}, {48, 0x90, 36, 80}, {60, 0x80, 36, 0}, {72, 0x80, 36, 0}}},
       {"fill 3: four hits a quarter step apart, as they play",
        [](MidiExport& m) { m.hit(2, 0, 0, 100.0f, 3.0f); },
-       {{0, 0x90, 38, 100}, {6, 0x90, 38, 100}, {6, 0x80, 38, 0}, {12, 0x90, 38, 100},
-        {12, 0x80, 38, 0}, {18, 0x90, 38, 100}, {18, 0x80, 38, 0}, {24, 0x80, 38, 0}}},
+       {{0, 0x90, 38, 100},
+        {6, 0x90, 38, 100},
+        {6, 0x80, 38, 0},
+        {12, 0x90, 38, 100},
+        {12, 0x80, 38, 0},
+        {18, 0x90, 38, 100},
+        {18, 0x80, 38, 0},
+        {24, 0x80, 38, 0}}},
       {"fill 1 at attenuation 128: the next note-on comes before the note-off at its tick",
        [](MidiExport& m) {
          m.store.settings.fillAttenuation = 128;
@@ -129,21 +138,29 @@ TEST_F(MidiExport, NoteTimesFollowSwingFillsAndTheChain) {
        {{72, 0x90, 41, 40}, {96, 0x80, 41, 0}}},
       {"velocities stay 1..127 and notes outside 0..127 are left out",
        [](MidiExport& m) {
-         m.store.settings.fillAttenuation = 0;  // hits rise toward v: the first is v × 0.0625 … of 10
+         m.store.settings.fillAttenuation =
+             0;  // hits rise toward v: the first is v × 0.0625 … of 10
          m.hit(0, 0, 0, 10.0f, 2.0f);
          m.hit(1, 0, 8, 300.0f);  // from outside the editor
          m.hit(2, 0, 8, 50.0f);
          m.notes[2] = 200.0f;
        },
-       {{0, 0x90, 36, 1}, {6, 0x90, 36, 2}, {6, 0x80, 36, 0}, {12, 0x90, 36, 10}, {12, 0x80, 36, 0},
-        {18, 0x80, 36, 0}, {192, 0x90, 37, 127}, {216, 0x80, 37, 0}}},
+       {{0, 0x90, 36, 1},
+        {6, 0x90, 36, 2},
+        {6, 0x80, 36, 0},
+        {12, 0x90, 36, 10},
+        {12, 0x80, 36, 0},
+        {18, 0x80, 36, 0},
+        {192, 0x90, 37, 127},
+        {216, 0x80, 37, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MidiExport& fresh = *this;
     fresh.store.trackCount = 12;
     resetSequencerState(fresh.store, fresh.ranges);
-    for (int t = 0; t < kPatternTrackSlots; ++t) fresh.notes[static_cast<size_t>(t)] = static_cast<float>(36 + t);
+    for (int t = 0; t < kPatternTrackSlots; ++t)
+      fresh.notes[static_cast<size_t>(t)] = static_cast<float>(36 + t);
     c.set(fresh);
     EXPECT_EQ(read(), c.expected);
   }

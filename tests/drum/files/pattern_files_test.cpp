@@ -151,9 +151,12 @@ TEST(PatternFiles, OldSetsWithoutTheGraphSettingsHaveFourFieldNotes) {
   const std::string exNotes = "0.0000;36;1.0000;100;2.0000;37;0.5000;90;";
   Patterns set;
   set.store->settings.fillAttenuation = 10;
-  set.readSet("STEPNUMBER_MODE;64;3;32.0000;1.0000;1.0000;\r\n"
-              "PATTERN_NOTES_EX;1;12;1;" + ranges + exNotes + "\r\n"
-              "PATTERN_NOTES;3;8;0;0.0000;38;1.0000;70;5.0000;39;1.0000;60;\r\n");
+  set.readSet(
+      "STEPNUMBER_MODE;64;3;32.0000;1.0000;1.0000;\r\n"
+      "PATTERN_NOTES_EX;1;12;1;" +
+      ranges + exNotes +
+      "\r\n"
+      "PATTERN_NOTES;3;8;0;0.0000;38;1.0000;70;5.0000;39;1.0000;60;\r\n");
   const PatternStore& s = *set.store;
   EXPECT_EQ(s.settings.playOrder.load(), kPlayRandom);
   EXPECT_EQ(s.settings.swing.load(), 32);
@@ -173,8 +176,10 @@ TEST(PatternFiles, OldSetsWithoutTheGraphSettingsHaveFourFieldNotes) {
 
   // From a settings line with the graph (15 fields) on, notes have a fill.
   Patterns newer;
-  newer.readSet("STEPNUMBER_MODE;64;1;0;0;0;1;0.1;0.2;0.3;0.4;0.5;0.6;0.7;0.8;\r\n"
-                "PATTERN_NOTES_EX;1;12;1;" + ranges + "0.0000;36;1.0000;100;3.0000;\r\n");
+  newer.readSet(
+      "STEPNUMBER_MODE;64;1;0;0;0;1;0.1;0.2;0.3;0.4;0.5;0.6;0.7;0.8;\r\n"
+      "PATTERN_NOTES_EX;1;12;1;" +
+      ranges + "0.0000;36;1.0000;100;3.0000;\r\n");
   EXPECT_EQ(newer.store->settings.randomGraphShown.load(), 1);
   EXPECT_EQ(newer.store->settings.graph[kGraphB].left.load(), 0.2f);
   EXPECT_EQ(newer.store->settings.graph[kGraphA].bottom.load(), 0.7f);
@@ -190,9 +195,9 @@ TEST(PatternFiles, TwelveTrackLinesAreRefusedWithEightTracksInUse) {
   Patterns eight(8);
   eight.note(0, 2, 5, 55.0f);
   eight.readSet(file);
-  EXPECT_EQ(eight.store->settings.swing.load(), 20);         // the settings line loads
-  EXPECT_EQ(eight.store->velocity[0][2][0].load(), 0.0f);   // its patterns do not
-  EXPECT_EQ(eight.store->velocity[0][2][5].load(), 0.0f);   // "New Patterns" ran
+  EXPECT_EQ(eight.store->settings.swing.load(), 20);       // the settings line loads
+  EXPECT_EQ(eight.store->velocity[0][2][0].load(), 0.0f);  // its patterns do not
+  EXPECT_EQ(eight.store->velocity[0][2][5].load(), 0.0f);  // "New Patterns" ran
 
   Patterns eightWriter(8);
   eightWriter.note(7, 2, 3, 64.0f);
@@ -249,8 +254,9 @@ TEST(PatternFiles, ALineWithFewerRangeTriplesThanItAnnouncesKeepsTheRestAndHasNo
   EXPECT_EQ(set.store->length[3].load(), 20);
 
   Patterns ex;
-  ex.readSet("STEPNUMBER_MODE;64;1;0;0;0;0;0;0;0;0;0;0;0;0;64;\r\n"
-             "PATTERN_NOTES_EX;4;16;0;1;2;3;\r\n");
+  ex.readSet(
+      "STEPNUMBER_MODE;64;1;0;0;0;0;0;0;0;0;0;0;0;0;64;\r\n"
+      "PATTERN_NOTES_EX;4;16;0;1;2;3;\r\n");
   EXPECT_EQ(ex.store->patternRange[0][4].load(), (RandomRange{1.0f, 2.0f, 3.0f}));
   EXPECT_EQ(ex.store->patternRange[1][4].load(), RandomRange{});
 }
@@ -259,17 +265,18 @@ TEST(PatternFiles, RecordsAndLinesThatAreSkipped) {
   const std::string prefix = "PATTERN_NOTES_CHANNEL;12;0;16;0;" + repeat("-1;-1;0;", 12);
   Patterns set;
   set.readSet(prefix +
-              "64.0000;36;1.0000;100;0.0000;"      // step 64
-              "-1.0000;36;1.0000;100;0.0000;"      // step -1
-              "-0.5000;37;1.0000;90;0.0000;"       // step 0 (integer part)
-              "63.9000;38;1.0000;80;0.0000;"       // step 63
-              "5.0000;35;1.0000;100;0.0000;"       // note 35: no track
-              "5.0000;48;1.0000;100;0.0000;"       // note 48: track 12, not in use
-              "6.0000;39;1.0000;100;0.0000;\r\n"   // kept
-              "PATTERN_NOTES_CHANNEL;12;16;16;1;\r\n"  // pattern 16
-              "PATTERN_NOTES_CHANNEL;-1;1;16;1;\r\n"   // negative track count
+              "64.0000;36;1.0000;100;0.0000;"                  // step 64
+              "-1.0000;36;1.0000;100;0.0000;"                  // step -1
+              "-0.5000;37;1.0000;90;0.0000;"                   // step 0 (integer part)
+              "63.9000;38;1.0000;80;0.0000;"                   // step 63
+              "5.0000;35;1.0000;100;0.0000;"                   // note 35: no track
+              "5.0000;48;1.0000;100;0.0000;"                   // note 48: track 12, not in use
+              "6.0000;39;1.0000;100;0.0000;\r\n"               // kept
+              "PATTERN_NOTES_CHANNEL;12;16;16;1;\r\n"          // pattern 16
+              "PATTERN_NOTES_CHANNEL;-1;1;16;1;\r\n"           // negative track count
               "PATTERN_NOTES;1;30;1;0.0000;36;1.0000;100\r\n"  // last field unterminated
-              "PATTERNS;END;\r\n" + prefix + "9.0000;36;1.0000;100;0.0000;\r\n");
+              "PATTERNS;END;\r\n" +
+              prefix + "9.0000;36;1.0000;100;0.0000;\r\n");
   const PatternStore& s = *set.store;
   EXPECT_EQ(s.velocity[1][0][0].load(), 90.0f);
   EXPECT_EQ(s.velocity[2][0][63].load(), 80.0f);
@@ -284,11 +291,11 @@ TEST(PatternFiles, RecordsAndLinesThatAreSkipped) {
 TEST(PatternFiles, HostileLinesLeaveTheStoreWithinItsInvariants) {
   const std::string hostile =
       "STEPNUMBER_MODE;64;2;1e300;nan;inf;-7;5;-5;9e9;1;1;1;1;1;-900;\r\n"
-      "PATTERN_NOTES_CHANNEL;12;2;-2147483649;99999999999999999999;" + repeat("nan;1e40;-1;", 12) +
-      "1e30;36;nan;2147483648;inf;" + std::string(5000, '7') + ";37;1;1;1;\r\n" +
-      std::string("PATTERN_NOTES_EX;3;\0;16;0;", 25) + std::string(100000, ';') + "\r\n" +
-      "PATTERN_NOTES_EX;15;64;1;" + std::string(3, '\0') + "\n" +
-      std::string(70000, 'x') + "\n;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n" +
+      "PATTERN_NOTES_CHANNEL;12;2;-2147483649;99999999999999999999;" +
+      repeat("nan;1e40;-1;", 12) + "1e30;36;nan;2147483648;inf;" + std::string(5000, '7') +
+      ";37;1;1;1;\r\n" + std::string("PATTERN_NOTES_EX;3;\0;16;0;", 25) + std::string(100000, ';') +
+      "\r\n" + "PATTERN_NOTES_EX;15;64;1;" + std::string(3, '\0') + "\n" + std::string(70000, 'x') +
+      "\n;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n" +
       "PATTERN_NOTES;7;5";  // no line end, no terminator
   Patterns set;
   set.store->velocity[12][2][0] = 33.0f;  // a slot beyond the tracks in use

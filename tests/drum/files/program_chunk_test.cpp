@@ -18,7 +18,9 @@ uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
          uint32_t{b[at + 3]} << 24;
 }
-int32_t i32At(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(u32At(b, at)); }
+int32_t i32At(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(u32At(b, at));
+}
 float f32At(const std::vector<uint8_t>& b, size_t at) { return std::bit_cast<float>(u32At(b, at)); }
 std::string textAt(const std::vector<uint8_t>& b, size_t at) {
   return std::string(reinterpret_cast<const char*>(b.data() + at));
@@ -32,16 +34,19 @@ ProgramChunk variedChunk(int tracks) {
     ChunkTrack& track = chunk.tracks[static_cast<size_t>(t)];
     track.samplePath = "\\Samples\\drum" + std::to_string(t) + ".wav";
     for (int p = 0; p < kChunkPatterns; ++p) {
-      track.ranges[static_cast<size_t>(p)] = {static_cast<int8_t>(p % 7), static_cast<int8_t>(6 - p % 7),
-                                              static_cast<int8_t>(t % 4)};
+      track.ranges[static_cast<size_t>(p)] = {
+          static_cast<int8_t>(p % 7), static_cast<int8_t>(6 - p % 7), static_cast<int8_t>(t % 4)};
       for (int s = 0; s < kChunkSteps; ++s) {
-        track.velocity[static_cast<size_t>(p)][static_cast<size_t>(s)] = static_cast<int8_t>((t * 31 + p * 7 + s) % 128);
+        track.velocity[static_cast<size_t>(p)][static_cast<size_t>(s)] =
+            static_cast<int8_t>((t * 31 + p * 7 + s) % 128);
         track.hold[static_cast<size_t>(p)][static_cast<size_t>(s)] = static_cast<int8_t>(s % 5);
         track.fill[static_cast<size_t>(p)][static_cast<size_t>(s)] = static_cast<int8_t>(-(s % 3));
       }
     }
-    for (int f = 0; f < kChunkTuneScaleFlags; ++f) track.tuneScale[static_cast<size_t>(f)] = static_cast<int8_t>((t + f) % 2);
-    for (int v = 0; v < kChunkTrackValues; ++v) track.values[static_cast<size_t>(v)] = 0.01f * static_cast<float>(t * 32 + v) - 1.0f;
+    for (int f = 0; f < kChunkTuneScaleFlags; ++f)
+      track.tuneScale[static_cast<size_t>(f)] = static_cast<int8_t>((t + f) % 2);
+    for (int v = 0; v < kChunkTrackValues; ++v)
+      track.values[static_cast<size_t>(v)] = 0.01f * static_cast<float>(t * 32 + v) - 1.0f;
   }
   for (int p = 0; p < kChunkPatterns; ++p) {
     chunk.length[static_cast<size_t>(p)] = 1 + p * 4;
@@ -68,7 +73,8 @@ TEST(ProgramChunk, CurrentLayoutPutsEveryFieldAtItsOffset) {
   EXPECT_EQ(programChunkSize(chunk), b.size());
   EXPECT_EQ(u32At(b, 0), b.size());
   EXPECT_EQ(i32At(b, 4), 1480);
-  EXPECT_EQ((std::vector<uint8_t>(b.begin() + 8, b.begin() + 12)), (std::vector<uint8_t>{0, 0, 0x05, 0xC8}));
+  EXPECT_EQ((std::vector<uint8_t>(b.begin() + 8, b.begin() + 12)),
+            (std::vector<uint8_t>{0, 0, 0x05, 0xC8}));
   EXPECT_EQ(i32At(b, 12), 12);
   for (size_t i = 16; i < 32; ++i) EXPECT_EQ(b[i], 0) << i;
   EXPECT_EQ(textAt(b, 32), "1.50");
@@ -93,15 +99,15 @@ TEST(ProgramChunk, CurrentLayoutPutsEveryFieldAtItsOffset) {
   EXPECT_EQ(i32At(b, tail + 128 + 4 * kSeqFillAttenuation), 114);
   EXPECT_EQ(i32At(b, tail + 128 + 4 * 15), 0);
   const size_t slots = tail + 256;
-  EXPECT_EQ(i32At(b, slots + 8 * 3), 15);       // effect slot 3: state size
-  EXPECT_EQ(i32At(b, slots + 8 * 3 + 4), 9);    // and program
-  EXPECT_EQ(i32At(b, slots + 32), 3);           // instrument state size
+  EXPECT_EQ(i32At(b, slots + 8 * 3), 15);     // effect slot 3: state size
+  EXPECT_EQ(i32At(b, slots + 8 * 3 + 4), 9);  // and program
+  EXPECT_EQ(i32At(b, slots + 32), 3);         // instrument state size
   EXPECT_EQ(i32At(b, slots + 36), 9);
   EXPECT_EQ(f32At(b, slots + 40 + 4 * 17), chunk.master[17]);
   EXPECT_EQ(textAt(b, slots + 168 + 256), "VemoReverb1.so");
   EXPECT_EQ(textAt(b, slots + 168 + 512), "");
   const size_t states = slots + 168 + 1024;
-  EXPECT_EQ(b[states], 0xA1);                   // slot 0 has no state: slot 1's first
+  EXPECT_EQ(b[states], 0xA1);  // slot 0 has no state: slot 1's first
   EXPECT_EQ(b[states + 5 + 10], 0xA3);
   EXPECT_EQ((std::vector<uint8_t>(b.end() - 3, b.end())), (std::vector<uint8_t>{1, 2, 3}));
 }
@@ -139,7 +145,8 @@ TEST(ProgramChunk, RefusesBlocksThatDoNotHoldTheirLayout) {
   const std::vector<uint8_t> good = writeProgramChunk(variedChunk(12));
   const auto withWord = [&](size_t at, uint32_t value) {
     std::vector<uint8_t> b = good;
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
     return b;
   };
   const size_t slots = 64 + 12 * 3580 + 256;
@@ -147,20 +154,21 @@ TEST(ProgramChunk, RefusesBlocksThatDoNotHoldTheirLayout) {
   newer[8] = 0, newer[9] = 0, newer[10] = 0x05, newer[11] = 0xC9;
   std::vector<uint8_t> longer = good;
   longer.push_back(0);
-  longer[0] = static_cast<uint8_t>(longer.size()), longer[1] = static_cast<uint8_t>(longer.size() >> 8);
+  longer[0] = static_cast<uint8_t>(longer.size()),
+  longer[1] = static_cast<uint8_t>(longer.size() >> 8);
   const std::vector<uint8_t> cases[] = {
       {},
       {1, 2, 3},
       std::vector<uint8_t>(good.begin(), good.end() - 1),  // cut by one byte
       newer,
-      longer,                         // a byte the layout does not explain
-      withWord(0, 12345),             // size word is not the size
-      withWord(12, 0),                // no tracks
-      withWord(12, 17),               // more tracks than there are
+      longer,              // a byte the layout does not explain
+      withWord(0, 12345),  // size word is not the size
+      withWord(12, 0),     // no tracks
+      withWord(12, 17),    // more tracks than there are
       withWord(12, 0x80000000u),
-      withWord(slots, 0xFFFFFFFFu),   // a negative state size
-      withWord(slots, 0x7FFFFFFFu),   // a state beyond the block
-      withWord(slots + 32, 4),        // states that add up past the end
+      withWord(slots, 0xFFFFFFFFu),  // a negative state size
+      withWord(slots, 0x7FFFFFFFu),  // a state beyond the block
+      withWord(slots + 32, 4),       // states that add up past the end
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -195,11 +203,11 @@ struct OldBlock {
     for (int i = 0; i < count; ++i) out.writeF32LE(base + static_cast<float>(i));
   }
   void tail(int slotPairs, uint32_t firstStateSize) {
-    for (int p = 0; p < 16; ++p) out.writeI32LE(16 + p);   // lengths
-    for (int p = 0; p < 16; ++p) out.writeI32LE(p == 2);   // in chain
-    out.writeI32LE(5);                                      // selected pattern
-    out.writeI32LE(2);                                      // play order
-    out.writeI32LE(40);                                     // swing
+    for (int p = 0; p < 16; ++p) out.writeI32LE(16 + p);  // lengths
+    for (int p = 0; p < 16; ++p) out.writeI32LE(p == 2);  // in chain
+    out.writeI32LE(5);                                    // selected pattern
+    out.writeI32LE(2);                                    // play order
+    out.writeI32LE(40);                                   // swing
     for (int i = 3; i < 32; ++i) out.writeI32LE(i == kSeqFillAttenuation ? 90 : i == 6 ? 133 : 0);
     for (int k = 0; k < slotPairs; ++k) {
       out.writeU32LE(k == 0 ? firstStateSize : 0);
@@ -212,7 +220,8 @@ struct OldBlock {
   }
   void sizeWord() {
     const uint32_t size = static_cast<uint32_t>(bytes.size());
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
   }
 };
 
@@ -241,8 +250,10 @@ TEST(ProgramChunk, OldNumberedFormatsBefore1300Carry17ValuesAndNoScaleFlags) {
   EXPECT_EQ(t7.hold[0][0], 2);
   EXPECT_EQ(t7.fill[4][20], 1);
   for (const int8_t flag : t7.tuneScale) EXPECT_EQ(flag, 1);
-  for (int v = 0; v < 17; ++v) EXPECT_EQ(t7.values[static_cast<size_t>(v)], 0.25f + static_cast<float>(v)) << v;
-  for (int v = 17; v < 32; ++v) EXPECT_EQ(t7.values[static_cast<size_t>(v)], defaultTrackValue(v)) << v;
+  for (int v = 0; v < 17; ++v)
+    EXPECT_EQ(t7.values[static_cast<size_t>(v)], 0.25f + static_cast<float>(v)) << v;
+  for (int v = 17; v < 32; ++v)
+    EXPECT_EQ(t7.values[static_cast<size_t>(v)], defaultTrackValue(v)) << v;
   EXPECT_EQ(chunk->length[3], 19);
   EXPECT_EQ(chunk->inChain[2], 1);
   EXPECT_EQ(chunk->sequencer[kSeqSelectedPattern], 5);
@@ -291,7 +302,7 @@ TEST(ProgramChunk, Version122Carries24ValuesWithKnobValuedTune) {
     b.values(4, 0.0f);
     b.out.writeF32LE(0.75f);  // tune knob: +6 semitones
     b.out.writeF32LE(1.0f);
-    b.out.writeF32LE(0.5f);   // tune velocity knob: 6 semitones
+    b.out.writeF32LE(0.5f);  // tune velocity knob: 6 semitones
     b.values(17, 7.0f);
   }
   b.tail(4, 0);

@@ -12,11 +12,12 @@ namespace vemo::drum {
 namespace {
 
 std::vector<uint8_t> be32(uint32_t v) {
-  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-          static_cast<uint8_t>(v)};
+  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 std::vector<uint8_t> slice(const std::vector<uint8_t>& b, size_t at, size_t n) {
-  return {b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n)};
+  return {b.begin() + static_cast<std::ptrdiff_t>(at),
+          b.begin() + static_cast<std::ptrdiff_t>(at + n)};
 }
 
 TEST(ProgramFile, HeaderAndChunk) {
@@ -31,7 +32,8 @@ TEST(ProgramFile, HeaderAndChunk) {
   EXPECT_EQ(std::string(file.begin() + 16, file.begin() + 20), "16cx");
   EXPECT_EQ(slice(file, 20, 4), be32(1));
   EXPECT_EQ(slice(file, 24, 4), be32(1));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 28)), "A name longer than the fiel");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 28)),
+            "A name longer than the fiel");
   EXPECT_EQ(slice(file, 56, 4), be32(5));
   const auto read = programFileChunk(file);
   ASSERT_TRUE(read.has_value());
@@ -67,8 +69,8 @@ TEST(ProgramFile, RefusesOtherFilesAndChunksPastTheEnd) {
       std::vector<uint8_t>(good.begin(), good.begin() + 59),
       std::vector<uint8_t>(good.begin(), good.end() - 1),  // chunk cut short
       with(0, {'C', 'c', 'n', 'X'}),
-      with(8, {'F', 'x', 'C', 'k'}),                       // a program of parameters
-      with(12, be32(2)),                                   // another format version
+      with(8, {'F', 'x', 'C', 'k'}),  // a program of parameters
+      with(12, be32(2)),              // another format version
       with(56, be32(0xFFFFFFFFu)),
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

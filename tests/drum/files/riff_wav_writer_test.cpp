@@ -30,15 +30,15 @@ std::string testFolder() {
 
 TEST(RiffWav, HeaderBytesOfTheTwoWriters) {
   const std::vector<uint8_t> stereo = {
-      'R', 'I', 'F', 'F', 38 + 8, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0,
-      1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 4, 0, 16, 0, 0, 0,
-      'd', 'a', 't', 'a', 8, 0, 0, 0};
+      'R', 'I', 'F', 'F', 38 + 8, 0, 0,   0,   'W',  'A',  'V', 'E', 'f',  'm',  't',  ' ',
+      18,  0,   0,   0,   1,      0, 2,   0,   0x44, 0xAC, 0,   0,   0x10, 0xB1, 0x02, 0,
+      4,   0,   16,  0,   0,      0, 'd', 'a', 't',  'a',  8,   0,   0,    0};
   const auto header = wavHeader(2, 44100, 8);
   EXPECT_EQ(std::vector<uint8_t>(header.begin(), header.end()), stereo);
   const auto mono = wavHeader(1, 22050, 2);
   EXPECT_EQ(mono[22], 1);
   EXPECT_EQ(mono[28] | mono[29] << 8 | mono[30] << 16, 44100);  // byte rate
-  EXPECT_EQ(mono[32], 2);                                      // block align
+  EXPECT_EQ(mono[32], 2);                                       // block align
 
   const std::vector<int16_t> samples = {1, -1, 32767, -32768};
   const std::vector<uint8_t> file = wavFileBytes(2, 44100, samples);

@@ -29,7 +29,8 @@ std::vector<uint8_t> imageOf(Content content) {
       const std::string_view text = "not a sound file at all, just some words";
       return {text.begin(), text.end()};
     }
-    case Content::Nothing: break;
+    case Content::Nothing:
+      break;
   }
   return {};
 }
@@ -44,19 +45,19 @@ struct Choice {
 const Choice kChoices[] = {
     {"/samples/kick.wav", Content::Wave, true},
     {"k.wav", Content::Wave, true},
-    {"kick1", Content::Wave, true},                 // no ending: the bytes decide
+    {"kick1", Content::Wave, true},  // no ending: the bytes decide
     {"/samples/kick.raw", Content::Wave, true},
-    {".wav", Content::Wave, false},                 // shorter than 5 characters
+    {".wav", Content::Wave, false},  // shorter than 5 characters
     {"", Content::Wave, false},
-    {"/samples/kick.mp3", Content::Wave, false},    // refused by name, whatever it holds
+    {"/samples/kick.mp3", Content::Wave, false},  // refused by name, whatever it holds
     {"/samples/kick.aif", Content::Aiff, true},
     {"/samples/kick.aiff", Content::Aiff, true},
     {"/samples/kick.AIF", Content::Aiff, true},
     {"/samples/kick.AIFF", Content::Aiff, true},
     {"k.aif", Content::Aiff, true},
     {".aif", Content::Aiff, false},
-    {"/samples/kick.aif", Content::Wave, false},    // an AIFF name is read as AIFF only
-    {"/samples/kick.wav", Content::Aiff, false},    // no "WAVE" at byte 8
+    {"/samples/kick.aif", Content::Wave, false},  // an AIFF name is read as AIFF only
+    {"/samples/kick.wav", Content::Aiff, false},  // no "WAVE" at byte 8
     {"/samples/kick.Aif", Content::Aiff, false},
     {"/samples/kick.wav", Content::Text, false},
     {"/samples/kick.wav", Content::Nothing, false},

@@ -52,8 +52,22 @@ inline void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) 
 
 // The extensible format's sub-format GUID for a format code.
 inline std::array<uint8_t, 16> subFormatGuid(uint16_t code) {
-  return {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8), 0x00, 0x00, 0x00, 0x00,
-          0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  return {static_cast<uint8_t>(code),
+          static_cast<uint8_t>(code >> 8),
+          0x00,
+          0x00,
+          0x00,
+          0x00,
+          0x10,
+          0x00,
+          0x80,
+          0x00,
+          0x00,
+          0xAA,
+          0x00,
+          0x38,
+          0x9B,
+          0x71};
 }
 
 struct WaveImage {
@@ -134,8 +148,8 @@ struct AiffImage {
   uint32_t dataOffset = 0;
   bool withCommonChunk = true;
   std::optional<uint32_t> claimedCommonSize;  // default: 18
-  std::vector<uint8_t> beforeCommon;  // raw bytes between the form type and COMM
-  std::vector<uint8_t> afterCommon;   // raw bytes between COMM and SSND
+  std::vector<uint8_t> beforeCommon;          // raw bytes between the form type and COMM
+  std::vector<uint8_t> afterCommon;           // raw bytes between COMM and SSND
   bool withSoundChunk = true;
 
   std::vector<uint8_t> build() const {

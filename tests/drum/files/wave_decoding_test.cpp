@@ -48,10 +48,14 @@ struct WaveFormatRow {
   // scaled, wider ones cut to their upper 16 bits.
   int64_t sixteenBitValue(int64_t stored) const {
     switch (width) {
-      case 1: return (stored - 128) * 256;
-      case 3: return stored >> 8;
-      case 4: return stored >> 16;
-      default: return stored;
+      case 1:
+        return (stored - 128) * 256;
+      case 3:
+        return stored >> 8;
+      case 4:
+        return stored >> 16;
+      default:
+        return stored;
     }
   }
 
@@ -68,23 +72,22 @@ struct WaveFormatRow {
                                        : test::expectedFloatStereo(floatValue(floats[i]),
                                                                    floatValue(floats[i + 1])));
       } else {
-        frames.push_back(channels == 1
-                             ? static_cast<int16_t>(sixteenBitValue(integers[i]))
-                             : test::expectedStereo16(sixteenBitValue(integers[i]),
-                                                      sixteenBitValue(integers[i + 1])));
+        frames.push_back(channels == 1 ? static_cast<int16_t>(sixteenBitValue(integers[i]))
+                                       : test::expectedStereo16(sixteenBitValue(integers[i]),
+                                                                sixteenBitValue(integers[i + 1])));
       }
     }
     return frames;
   }
 };
 
-const std::vector<double> kFloats = {1.0, 1.0, -1.0, -1.0, 0.5, -0.25, 2.0, -3.0,
-                                     0.3, 0.3, -0.6, 0.1, 0.7, 0.7, 1e-9, -1e-9};
+const std::vector<double> kFloats = {1.0, 1.0, -1.0, -1.0, 0.5, -0.25, 2.0,  -3.0,
+                                     0.3, 0.3, -0.6, 0.1,  0.7, 0.7,   1e-9, -1e-9};
 const std::vector<int64_t> kUnsigned8 = {0, 0, 255, 255, 128, 129, 1, 127, 200, 60};
 const std::vector<int64_t> kSigned16 = {-32768, -32768, 32767, 32767, -1, 1, 12345, -23456};
-const std::vector<int64_t> kSigned24 = {-0x800000, -0x800000, 0x7FFFFF, 0x7FFFFF, -1, 0xFF,
-                                        0x1234FF, -0x123456};
-const std::vector<int64_t> kSigned32 = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX,
+const std::vector<int64_t> kSigned24 = {-0x800000, -0x800000, 0x7FFFFF, 0x7FFFFF,
+                                        -1,        0xFF,      0x1234FF, -0x123456};
+const std::vector<int64_t> kSigned32 = {INT32_MIN, INT32_MIN, INT32_MAX,  INT32_MAX,
                                         -1,        0xFFFF,    0x12345678, -0x12345678};
 
 const WaveFormatRow kWaveFormats[] = {
@@ -193,8 +196,8 @@ TEST(WaveDecoding, NotANumberBecomesSilenceAndInfinitiesClamp) {
   constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   DecodedSample stereo;
-  ASSERT_TRUE(decodeWave(
-      stereoFloat({kNan, 0.5, kInfinity, -kInfinity, kInfinity, 0.0}).build(), stereo));
+  ASSERT_TRUE(
+      decodeWave(stereoFloat({kNan, 0.5, kInfinity, -kInfinity, kInfinity, 0.0}).build(), stereo));
   EXPECT_EQ(stereo.frames, (std::vector<int16_t>{0, 0, 16383}));
 
   WaveImage mono = stereoFloat({kNan, kInfinity, -kInfinity});
@@ -207,9 +210,9 @@ TEST(WaveDecoding, NotANumberBecomesSilenceAndInfinitiesClamp) {
 
 TEST(WaveDecoding, FindsTheFirstFmtTextWithAPcmOrFloatTag) {
   // A chunk before the real format record holding "fmt" with another tag.
-  std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                               'j', 'u', 'n', 'k', 10, 0, 0, 0, 'f', 'm', 't', 0,
-                               0, 0, 0, 0, 0x55, 0};
+  std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W',  'A',
+                               'V', 'E', 'j', 'u', 'n', 'k', 10, 0, 0,    0,
+                               'f', 'm', 't', 0,   0,   0,   0,  0, 0x55, 0};
   WaveImage image;
   image.sound = test::integerBytes({100, -200}, 2, false);
   const std::vector<uint8_t> rest = image.build();
@@ -326,21 +329,18 @@ const HostileWave kHostileWaves[] = {
     {"RateOneMegahertz", with([](WaveImage& w) { w.sampleRate = 1'000'000; }), 3},
     {"UnknownFormatTag", with([](WaveImage& w) { w.formatTag = 2; }), std::nullopt},
     {"ExtensibleFormatTag", with([](WaveImage& w) { w.formatTag = 0xFFFE; }), std::nullopt},
-    {"ExtensibleAdpcmSubFormat",
-     with([](WaveImage& w) {
+    {"ExtensibleAdpcmSubFormat", with([](WaveImage& w) {
        w.formatTag = 0xFFFE;
        w.subFormat = test::subFormatGuid(2);
      }),
      std::nullopt},
-    {"ExtensibleUnknownGuid",
-     with([](WaveImage& w) {
+    {"ExtensibleUnknownGuid", with([](WaveImage& w) {
        w.formatTag = 0xFFFE;
        w.subFormat = test::subFormatGuid(1);
        w.subFormat->back() ^= 1;
      }),
      std::nullopt},
-    {"ExtensiblePcmInAPlainSizedRecord",
-     with([](WaveImage& w) {
+    {"ExtensiblePcmInAPlainSizedRecord", with([](WaveImage& w) {
        w.formatTag = 0xFFFE;
        w.subFormat = test::subFormatGuid(1);
        w.claimedFormatSize = 16;  // the GUID lies outside the record
@@ -349,8 +349,7 @@ const HostileWave kHostileWaves[] = {
     {"DataSizeFarPastTheEnd", with([](WaveImage& w) { w.claimedSoundSize = 0xFFFFFFFF; }), 3},
     {"DataSizeJustPastTheEnd", with([](WaveImage& w) { w.claimedSoundSize = 9; }), 3},
     {"DataSizeShorterThanTheFile", with([](WaveImage& w) { w.claimedSoundSize = 3; }), 1},
-    {"StereoDataSizePastTheEnd",
-     with([](WaveImage& w) {
+    {"StereoDataSizePastTheEnd", with([](WaveImage& w) {
        w.channels = 2;
        w.claimedSoundSize = 0x7FFFFFFF;
      }),
@@ -360,14 +359,12 @@ const HostileWave kHostileWaves[] = {
     {"BlockAlignFive", with([](WaveImage& w) { w.blockAlign = 5; }), 3},
     {"BlockAlignLargest", with([](WaveImage& w) { w.blockAlign = 0xFFFF; }), 3},
     {"BlockAlignThreeWithSixteenBits", with([](WaveImage& w) { w.blockAlign = 3; }), 2},
-    {"StereoBlockAlignSixWithSixteenBits",
-     with([](WaveImage& w) {
+    {"StereoBlockAlignSixWithSixteenBits", with([](WaveImage& w) {
        w.channels = 2;
        w.blockAlign = 6;
      }),
      1},
-    {"Float64ShorterThanOneSample",
-     with([](WaveImage& w) {
+    {"Float64ShorterThanOneSample", with([](WaveImage& w) {
        w.formatTag = 3;
        w.bitsPerSample = 64;
      }),

@@ -32,10 +32,12 @@ TEST(EffectPaths, StoredPathsBecomeLibrariesOfThisSystem) {
 TEST(EffectPaths, LibrariesInsideTheEffectFolderAreStoredRelative) {
   EXPECT_EQ(storedEffectPath("/home/u/.vst/VEMO Effects/Reverb.so", kFolder), "Reverb.so");
   EXPECT_EQ(storedEffectPath("/home/u/.vst/VEMO Effects/Sub/Delay.so", kFolder), "Sub\\Delay.so");
-  EXPECT_EQ(storedEffectPath("/usr/lib/vst/ZamComp-vst.so", kFolder), "/usr/lib/vst/ZamComp-vst.so");
+  EXPECT_EQ(storedEffectPath("/usr/lib/vst/ZamComp-vst.so", kFolder),
+            "/usr/lib/vst/ZamComp-vst.so");
   // What is stored comes back as the same file.
-  EXPECT_EQ(localEffectPath(storedEffectPath("/home/u/.vst/VEMO Effects/Sub/Delay.so", kFolder), kFolder),
-            "/home/u/.vst/VEMO Effects/Sub/Delay.so");
+  EXPECT_EQ(
+      localEffectPath(storedEffectPath("/home/u/.vst/VEMO Effects/Sub/Delay.so", kFolder), kFolder),
+      "/home/u/.vst/VEMO Effects/Sub/Delay.so");
 }
 
 TEST(EffectPaths, OnlyTrustedFoldersAndHandChosenLibrariesLoad) {
@@ -53,13 +55,13 @@ TEST(EffectPaths, OnlyTrustedFoldersAndHandChosenLibrariesLoad) {
       {"/usr/lib/vst/lsp-plugins/compressor-stereo.so", true},
       {"/opt/vst/x.so", true},
       {"/home/u/build/vst/VemoFilter.so", true},
-      {"/home/u/build/vst/VemoReverb.so", false},          // not chosen by hand
+      {"/home/u/build/vst/VemoReverb.so", false},  // not chosen by hand
       {"/tmp/evil.so", false},
-      {"/home/u/.vst/VEMO Effects/../evil.so", false},     // climbs out
-      {"/home/u/.vst/VEMO Effects/link/../x.so", false},   // any ".." at all
+      {"/home/u/.vst/VEMO Effects/../evil.so", false},    // climbs out
+      {"/home/u/.vst/VEMO Effects/link/../x.so", false},  // any ".." at all
       {"/usr/lib/vst/../libc.so", false},
-      {"/usr/lib/vstx/a.so", false},                       // a folder beside, not inside
-      {"/home/u/.vst/VEMO Effects", false},                // the folder itself
+      {"/usr/lib/vstx/a.so", false},         // a folder beside, not inside
+      {"/home/u/.vst/VEMO Effects", false},  // the folder itself
       {"relative/x.so", false},
       {"", false},
   };
@@ -75,9 +77,11 @@ TEST(EffectPaths, StandardFoldersIncludeTheEnvironmentsEntries) {
     if (std::string(name) == "HOME") return std::string("/home/u");
     return std::nullopt;
   };
-  const std::vector<std::string> folders = standardVstFolders(environment, os::SpecialFolders(environment));
-  for (const char* expected : {"/a/vst", "/b/vst", "/c/lxvst", "/home/u/.vst", "/home/u/.lxvst", "/usr/lib/vst",
-                               "/usr/lib/lxvst", "/usr/local/lib/vst", "/usr/local/lib/lxvst"}) {
+  const std::vector<std::string> folders =
+      standardVstFolders(environment, os::SpecialFolders(environment));
+  for (const char* expected :
+       {"/a/vst", "/b/vst", "/c/lxvst", "/home/u/.vst", "/home/u/.lxvst", "/usr/lib/vst",
+        "/usr/lib/lxvst", "/usr/local/lib/vst", "/usr/local/lib/lxvst"}) {
     EXPECT_NE(std::find(folders.begin(), folders.end(), expected), folders.end()) << expected;
   }
   EXPECT_EQ(std::find(folders.begin(), folders.end(), "relative"), folders.end());

@@ -22,7 +22,8 @@ namespace {
 bool sameBits(const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b) {
   if (a.size() != b.size()) return false;
   for (size_t c = 0; c < a.size(); ++c) {
-    if (a[c].size() != b[c].size() || std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) {
+    if (a[c].size() != b[c].size() ||
+        std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) {
       return false;
     }
   }
@@ -39,11 +40,13 @@ bool allFinite(const std::vector<std::vector<float>>& channels) {
 }
 
 // A chunk of a fresh machine with the given effect slots.
-std::vector<uint8_t> chunkWithSlots(VemoDrums& drums, const std::array<ChunkPlugin, kChunkEffectSlots>& effects) {
+std::vector<uint8_t> chunkWithSlots(VemoDrums& drums,
+                                    const std::array<ChunkPlugin, kChunkEffectSlots>& effects) {
   std::optional<ProgramChunk> chunk = readProgramChunk(chunkOf(drums));
   EXPECT_TRUE(chunk.has_value());
   chunk->effects = effects;
-  for (int k = 0; k < kChunkEffectSlots; ++k) chunk->sequencer[static_cast<size_t>(kSeqFirstSlotOn + k)] = 1;
+  for (int k = 0; k < kChunkEffectSlots; ++k)
+    chunk->sequencer[static_cast<size_t>(kSeqFirstSlotOn + k)] = 1;
   return writeProgramChunk(*chunk);
 }
 
@@ -110,7 +113,8 @@ TEST_P(HostedRoundTrip, EverySlotSavedAndRestoredRendersTheSame) {
   TempFolder effects;
   std::string library = c.library;
   if (library.empty()) {
-    const std::string built = c.name == "SlotProbe" ? testPlugin("VemoSlotProbe") : buildDir() + "/vst/" + c.name + ".so";
+    const std::string built =
+        c.name == "SlotProbe" ? testPlugin("VemoSlotProbe") : buildDir() + "/vst/" + c.name + ".so";
     if (!fs::exists(built)) GTEST_SKIP() << c.name << " is not built yet";
     library = install(built, effects.path(), c.name + ".so").string();
   } else if (!fs::exists(library)) {
@@ -127,7 +131,8 @@ TEST_P(HostedRoundTrip, EverySlotSavedAndRestoredRendersTheSame) {
     ASSERT_TRUE(original.drums->loadSlotByHand(k, library, reason)) << reason;
     CPlugin* plugin = original.slots().plugin(k);
     ASSERT_NE(plugin, nullptr);
-    if (plugin->plugin().numParams() > 0) plugin->plugin().setParameter(0, 0.25f + 0.1f * static_cast<float>(k));
+    if (plugin->plugin().numParams() > 0)
+      plugin->plugin().setParameter(0, 0.25f + 0.1f * static_cast<float>(k));
   }
   const std::vector<uint8_t> saved = chunkOf(*original.drums);
 
@@ -174,15 +179,15 @@ TEST(SafeRestore, OnlyTrustedLibrariesLoadAndRefusedSlotsKeepTheirBlocks) {
     std::string stored;
     bool loads;
   } cases[] = {
-      {(outside / "Gain.so").string(), false},          // absolute, outside every trusted folder
-      {"..\\outside\\Gain.so", false},                  // climbs out of the effect folder
-      {"linked\\..\\Gain.so", false},                   // through a linked folder
-      {"Synth.so", false},                              // an instrument
-      {"Missing.so", false},                            // not there
-      {"Placed.so", true},                              // a link the user placed
-      {"linked\\Gain.so", true},                        // inside a folder the user linked
-      {"Gain.vst", true},                               // another system's extension
-      {"C:\\Program Files\\Steinberg\\Gain.dll", true}, // a Windows path: by file name
+      {(outside / "Gain.so").string(), false},           // absolute, outside every trusted folder
+      {"..\\outside\\Gain.so", false},                   // climbs out of the effect folder
+      {"linked\\..\\Gain.so", false},                    // through a linked folder
+      {"Synth.so", false},                               // an instrument
+      {"Missing.so", false},                             // not there
+      {"Placed.so", true},                               // a link the user placed
+      {"linked\\Gain.so", true},                         // inside a folder the user linked
+      {"Gain.vst", true},                                // another system's extension
+      {"C:\\Program Files\\Steinberg\\Gain.dll", true},  // a Windows path: by file name
   };
   for (const auto& c : cases) {
     SlotRig rig(effects);
@@ -192,7 +197,8 @@ TEST(SafeRestore, OnlyTrustedLibrariesLoadAndRefusedSlotsKeepTheirBlocks) {
     ASSERT_EQ(restore(*rig.drums, chunk), 1);
     const SlotStatus status = rig.slots().status(2);
     if (c.loads) {
-      EXPECT_EQ(status.state, SlotState::Live) << c.stored << ": " << (rig.reasons.empty() ? "" : rig.reasons[0]);
+      EXPECT_EQ(status.state, SlotState::Live)
+          << c.stored << ": " << (rig.reasons.empty() ? "" : rig.reasons[0]);
     } else {
       EXPECT_EQ(status.state, SlotState::Dormant) << c.stored;
       EXPECT_FALSE(status.reason.empty());
@@ -267,7 +273,8 @@ TEST(SlotLoad, ShortNames) {
 TEST(SlotLoad, AReplacedPluginStillInTheRendersHandsIsFreedOnlyAfterwards) {
   TempFolder effects;
   const std::string gain = install(testPlugin("VemoTestGain"), effects.path(), "Gain.so").string();
-  const std::string probe = install(testPlugin("VemoSlotProbe"), effects.path(), "Probe.so").string();
+  const std::string probe =
+      install(testPlugin("VemoSlotProbe"), effects.path(), "Probe.so").string();
   SlotRig rig(effects.path());
   std::string reason;
   ASSERT_TRUE(rig.drums->loadSlotByHand(2, gain, reason));
@@ -290,7 +297,9 @@ class ProbeRig : public ::testing::Test {
   void SetUp() override {
     library = install(testPlugin("VemoSlotProbe"), effects.path(), "Probe.so").string();
   }
-  float probe(SlotRig& rig, int slot, int index) { return rig.slots().plugin(slot)->plugin().getParameter(index); }
+  float probe(SlotRig& rig, int slot, int index) {
+    return rig.slots().plugin(slot)->plugin().getParameter(index);
+  }
 
   TempFolder effects;
   std::string library;
@@ -304,8 +313,8 @@ TEST_F(ProbeRig, PluginsSeeTheBlocksTimeInfoRateAndBlockSize) {
   ASSERT_TRUE(rig.drums->loadSlotByHand(2, library, reason));
   TestHost::time.tempo = 133.0;
   rig.render(1024, 1024);
-  EXPECT_EQ(probe(rig, 2, 102), 133.0f);   // the drum machine's time info of the block
-  EXPECT_EQ(probe(rig, 2, 100), 64.0f);    // never more than it was told
+  EXPECT_EQ(probe(rig, 2, 102), 133.0f);  // the drum machine's time info of the block
+  EXPECT_EQ(probe(rig, 2, 100), 64.0f);   // never more than it was told
   EXPECT_EQ(probe(rig, 2, 101), 64.0f);
   EXPECT_EQ(probe(rig, 2, 103), 48000.0f);
   EXPECT_EQ(probe(rig, 2, 104), 64.0f);
@@ -334,10 +343,13 @@ TEST_F(ProbeRig, ProgramsAndParametersWithoutChunksComeBackExactly) {
   std::vector<uint8_t> state(3 * (32 + 8), 0);
   for (int p = 0; p < 3; ++p) {
     uint8_t* record = state.data() + p * 40;
-    const std::string name = p == 1 ? std::string("A name much longer than twenty-three") : "Prog " + std::to_string(p);
+    const std::string name =
+        p == 1 ? std::string("A name much longer than twenty-three") : "Prog " + std::to_string(p);
     std::memcpy(record, name.data(), std::min<size_t>(name.size(), 32));
-    byte_order::storeU32BE(std::span<uint8_t, 4>(record + 32, 4), byte_order::bitsOfFloat(0.125f * static_cast<float>(p + 1)));
-    byte_order::storeU32BE(std::span<uint8_t, 4>(record + 36, 4), byte_order::bitsOfFloat(p == 2 ? NAN : 0.5f));
+    byte_order::storeU32BE(std::span<uint8_t, 4>(record + 32, 4),
+                           byte_order::bitsOfFloat(0.125f * static_cast<float>(p + 1)));
+    byte_order::storeU32BE(std::span<uint8_t, 4>(record + 36, 4),
+                           byte_order::bitsOfFloat(p == 2 ? NAN : 0.5f));
   }
   std::array<ChunkPlugin, kChunkEffectSlots> slots;
   slots[0] = {"Probe.so", 2, state};
@@ -348,7 +360,8 @@ TEST_F(ProbeRig, ProgramsAndParametersWithoutChunksComeBackExactly) {
   // Names end at 23 characters; a value that is no number is not given to the plug-in.
   std::vector<uint8_t> expected = state;
   std::memset(expected.data() + 40 + 23, 0, 9);
-  byte_order::storeU32BE(std::span<uint8_t, 4>(expected.data() + 80 + 36, 4), byte_order::bitsOfFloat(0.0f));
+  byte_order::storeU32BE(std::span<uint8_t, 4>(expected.data() + 80 + 36, 4),
+                         byte_order::bitsOfFloat(0.0f));
   EXPECT_EQ(saved.state, expected);
 
   // A state of the wrong size is not forced on it.
@@ -363,15 +376,19 @@ TEST_F(ProbeRig, VemoHostsPrivateCallsFillSlotsAndSetParameters) {
   SlotRig rig(effects.path());
   vst::AEffect* effect = rig.drums->getAeffect();
   EXPECT_EQ(effect->dispatcher(effect, vst::effVendorSpecific, kSlotLoadCommand, 1,
-                               const_cast<char*>(library.c_str()), 0.0f), 1);
+                               const_cast<char*>(library.c_str()), 0.0f),
+            1);
   EXPECT_TRUE(rig.drums->slotEnabled(1));
   int32_t index = 1;
-  EXPECT_EQ(effect->dispatcher(effect, vst::effVendorSpecific, kSlotParamCommand, 1, &index, 0.75f), 1);
+  EXPECT_EQ(effect->dispatcher(effect, vst::effVendorSpecific, kSlotParamCommand, 1, &index, 0.75f),
+            1);
   EXPECT_EQ(probe(rig, 1, 1), 0.75f);
   index = 7;
-  EXPECT_EQ(effect->dispatcher(effect, vst::effVendorSpecific, kSlotParamCommand, 1, &index, 0.5f), 0);
+  EXPECT_EQ(effect->dispatcher(effect, vst::effVendorSpecific, kSlotParamCommand, 1, &index, 0.5f),
+            0);
   EXPECT_EQ(effect->dispatcher(effect, vst::effVendorSpecific, kSlotLoadCommand, 4,
-                               const_cast<char*>(library.c_str()), 0.0f), 0);
+                               const_cast<char*>(library.c_str()), 0.0f),
+            0);
 }
 
 }  // namespace

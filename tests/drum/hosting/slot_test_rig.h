@@ -23,7 +23,9 @@ inline std::string buildDir() {
   return dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT;
 }
 
-inline std::string testPlugin(const std::string& name) { return buildDir() + "/tests/plugins/" + name + ".so"; }
+inline std::string testPlugin(const std::string& name) {
+  return buildDir() + "/tests/plugins/" + name + ".so";
+}
 
 // A folder that goes away with the test.
 class TempFolder {

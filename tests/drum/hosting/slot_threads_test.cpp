@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 std::string testPlugin(const std::string& name) {
   const char* dir = std::getenv("VEMO_BUILD_DIR");
-  return std::string(dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT) + "/tests/plugins/" + name + ".so";
+  return std::string(dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT) + "/tests/plugins/" + name +
+         ".so";
 }
 
 vst::VstTimeInfo hostTime{};  // written and read on the render thread only
@@ -81,14 +82,18 @@ TEST(SlotThreads, LoadEmptyCaptureAndRestoreWhileTheRenderRuns) {
       effect->processReplacing(effect, nullptr, outputs, 256);
       hostTime.samplePos += 256;
       for (int i = 0; i < 256; ++i) {
-        if (!std::isfinite(left[static_cast<size_t>(i)]) || !std::isfinite(right[static_cast<size_t>(i)])) finite = false;
+        if (!std::isfinite(left[static_cast<size_t>(i)]) ||
+            !std::isfinite(right[static_cast<size_t>(i)]))
+          finite = false;
       }
       blocks.fetch_add(1);
     }
   });
 
   std::string reason;
-  const int rounds = std::getenv("VEMO_SLOT_THREAD_ROUNDS") ? std::atoi(std::getenv("VEMO_SLOT_THREAD_ROUNDS")) : 40;
+  const int rounds = std::getenv("VEMO_SLOT_THREAD_ROUNDS")
+                         ? std::atoi(std::getenv("VEMO_SLOT_THREAD_ROUNDS"))
+                         : 40;
   for (int round = 0; round < rounds; ++round) {
     const int slot = round % kEffectSlotCount;
     ASSERT_TRUE(drums->loadSlotByHand(slot, round % 2 == 0 ? gain : probe, reason)) << reason;
@@ -104,7 +109,8 @@ TEST(SlotThreads, LoadEmptyCaptureAndRestoreWhileTheRenderRuns) {
       probes.push_back(plugin);
     }
     void* data = nullptr;
-    const int32_t size = static_cast<int32_t>(effect->dispatcher(effect, vst::effGetChunk, 0, 0, &data, 0.0f));
+    const int32_t size =
+        static_cast<int32_t>(effect->dispatcher(effect, vst::effGetChunk, 0, 0, &data, 0.0f));
     ASSERT_GT(size, 0);
     for (CPlugin* plugin : probes) {
       EXPECT_EQ(plugin->plugin().getParameter(105), 0.0f) << "program stepping was heard";

@@ -44,8 +44,8 @@ class ClockRig : public StepEventSink {
       timeInForce = clock.runBlock(*store, ranges, block, *this);
       // The time info in force holds the position the block started at.
       for (const StepEvent& e : inBlock) {
-        heard.push_back({static_cast<int64_t>(timeInForce->samplePos) + e.offset, e.track,
-                         e.status, e.note, e.velocity});
+        heard.push_back({static_cast<int64_t>(timeInForce->samplePos) + e.offset, e.track, e.status,
+                         e.note, e.velocity});
       }
       host.samplePos += block.frames;
     }

@@ -22,8 +22,8 @@ namespace vemo::drum {
 namespace {
 
 using testing::DrumRig;
-using testing::TestHost;
 using testing::firstNonZero;
+using testing::TestHost;
 
 // A decaying tone, different for every track.
 std::vector<int16_t> drumSound(int track, int frames = 4000) {
@@ -108,7 +108,7 @@ TEST(SequencerInEngine, TriggerKeysChoosePatternsAndPlayNoTrack) {
   rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(3000, 9000));
   rig.drums->midiOptions().patternTriggerKey = 60;
   rig.drums->midiOptions().trackKeys[0] = 62.0f;  // shares a trigger key
-  TestHost::time.flags = vst::kVstTempoValid;      // transport stopped
+  TestHost::time.flags = vst::kVstTempoValid;     // transport stopped
   rig.midi(0, 0x90, 62, 100);
   const std::vector<std::vector<float>> out = rig.render(512);
   EXPECT_EQ(rig.drums->sequencer().playingPattern(), 2);
@@ -150,7 +150,7 @@ TEST(SequencerInEngine, UnderTheCompanionHostTheInternalClockPlays) {
   rig.build();
   rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(3000, 9000));
   rig.drums->patterns().velocity[0][0][1] = 127.0f;  // at 5512
-  TestHost::time.flags = vst::kVstTempoValid;         // the host's transport is stopped
+  TestHost::time.flags = vst::kVstTempoValid;        // the host's transport is stopped
   TestHost::time.samplePos = 1e6;
   const std::vector<std::vector<float>> out = rig.render(8192, 256);
   EXPECT_EQ(firstNonZero(out[0]), 5512 + 1);  // the voice's first tick is silent

@@ -71,7 +71,7 @@ TEST_F(PatternStoreTest, FullResetAndNewPatternsDifferInPlayOrderAndTransport) {
   scribble();
   newPatterns(store(), ranges);
   EXPECT_EQ(s.playOrder.load(), kPlayLoop);
-  EXPECT_EQ(s.playSwitch.load(), 0);   // untouched
+  EXPECT_EQ(s.playSwitch.load(), 0);  // untouched
   EXPECT_EQ(s.internalTempo.load(), 90);
   EXPECT_EQ(s.selectedPattern.load(), 0);
   EXPECT_EQ(s.swing.load(), 0);
@@ -117,9 +117,9 @@ TEST_F(PatternStoreTest, CleanRemovesNotesBelowVelocity5) {
   cleanTrackPattern(store(), 2, 1);
   EXPECT_EQ(velocities(2, 1, 8),
             (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 5.0f, 6.0f, 127.0f, 0.0f}));
-  EXPECT_EQ(store().hold[2][1][1].load(), 1.0f);   // cleared
+  EXPECT_EQ(store().hold[2][1][1].load(), 1.0f);  // cleared
   EXPECT_EQ(store().fill[2][1][1].load(), 0.0f);
-  EXPECT_EQ(store().fill[2][1][4].load(), 1.0f);   // kept whole
+  EXPECT_EQ(store().fill[2][1][4].load(), 1.0f);  // kept whole
   EXPECT_EQ(store().randomLayer[2][1].active.load(), 0);
   EXPECT_EQ(store().randomLayer[2][4].active.load(), 1);
 }
@@ -171,8 +171,8 @@ TEST_F(PatternStoreTest, DuplicateMeasuresCopyTheFirstMeasuresOfThePage) {
 
   for (int s = 0; s < 8; ++s) note(1, 3, s, static_cast<float>(s + 1));
   duplicateFirstTwoMeasures(store(), 1, 0);
-  EXPECT_EQ(velocities(1, 3, 17), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6,
-                                                      7, 8, 0}));
+  EXPECT_EQ(velocities(1, 3, 17),
+            (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0}));
   duplicateFirstMeasure(store(), 1, 4);  // no page 4
   EXPECT_EQ(store().velocity[1][3][63].load(), 0.0f);
 }

@@ -51,7 +51,7 @@ TEST_F(RandomLayerTest, TheRangeGivesTheNoteCountPer16Steps) {
       {2.0f, 5.0f, {2, 3, 4, 5, 6, 7, 8}},
       {5.0f, 2.0f, {8}},
       {-1.0f, -1.0f, {0}},
-      {7.0f, 9.0f, {0}},       // codes beyond 6 mean none
+      {7.0f, 9.0f, {0}},                  // codes beyond 6 mean none
       {5.85f, 6.5f, {8, 9, 10, 11, 12}},  // fractions are truncated
   };
   for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(RandomLayerTest, FillsComeFromZeroToTheMaximumFill) {
 }
 
 TEST_F(RandomLayerTest, RandomPerPatternReadsTheSelectedPatternsRange) {
-  ranges.set(0, {6.0f, 6.0f, 0.0f});                 // 12 notes
+  ranges.set(0, {6.0f, 6.0f, 0.0f});                     // 12 notes
   store().patternRange[0][4].store({1.0f, 1.0f, 0.0f});  // 1 note
   store().settings.selectedPattern = 4;
   randomizeTrack(store(), ranges, 0, random);

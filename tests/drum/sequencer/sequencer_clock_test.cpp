@@ -88,7 +88,7 @@ TEST(SequencerClock, FillsPlayQuarterStepsApartWithTheAttenuationLaw) {
       {1.0f, 128, {100, 12}},            // v, then v × 0.125
       {2.0f, 0, {6, 25, 100}},           // v × 0.0625, v × 0.25, v
       {0.0f, 0, {100}},
-      {-1.0f, 64, {}},                   // a negative fill plays nothing
+      {-1.0f, 64, {}},  // a negative fill plays nothing
   };
   const std::vector<int64_t> quarters = {0, 1378, 2756, 4134};  // k × 5512.5 / 4
   for (const Case& c : cases) {
@@ -184,9 +184,9 @@ TEST(SequencerClock, ASelectedPatternPlaysFromTheNextBoundaryAtTheGlobalStep) {
   noteOnEveryStep(rig, 0, 0);
   noteOnEveryStep(rig, 1, 3);
   rig.store->length[3] = 12;
-  rig.play(5512 * 8, 512);               // steps 0..7 of pattern 0
+  rig.play(5512 * 8, 512);                  // steps 0..7 of pattern 0
   rig.store->settings.selectedPattern = 3;  // takes effect at step 16
-  rig.play(44105, 512);                  // steps 8..16
+  rig.play(44105, 512);                     // steps 8..16
   EXPECT_EQ(rig.notesOf(1).size(), 1u);
   EXPECT_EQ(rig.notesOf(1).front().sample, 88200);  // step 16
   EXPECT_EQ(rig.clock.playingPattern(), 3);
@@ -212,8 +212,8 @@ TEST(SequencerClock, EmptyStepsEndNotesOfSynthTracksAndOfTracksItStarted) {
   rig.block.synthOn[2] = true;
   rig.play(11025 + 1, 512);  // steps 0, 1, 2
   const std::vector<HeardEvent> expected = {
-      {0, 0, kStepNoteOn, 36, 100},   {0, 2, kStepNoteOff, 38, 0},
-      {5512, 0, kStepNoteOff, 36, 0}, {5512, 2, kStepNoteOff, 38, 0},
+      {0, 0, kStepNoteOn, 36, 100},    {0, 2, kStepNoteOff, 38, 0},
+      {5512, 0, kStepNoteOff, 36, 0},  {5512, 2, kStepNoteOff, 38, 0},
       {11025, 2, kStepNoteOff, 38, 0},  // track 0 was ended already
   };
   EXPECT_EQ(rig.heard, expected);

@@ -29,8 +29,8 @@ intptr_t countingHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, f
   return opcode == vst::audioMasterVersion ? 2400 : 0;
 }
 
-std::unique_ptr<CompressorPlugin> compressorWith(std::initializer_list<std::pair<int, float>> values,
-                                                 float rate = 44100.0f) {
+std::unique_ptr<CompressorPlugin> compressorWith(
+    std::initializer_list<std::pair<int, float>> values, float rate = 44100.0f) {
   auto plugin = std::make_unique<CompressorPlugin>(countingHost, kCompressorIdentity, nullptr);
   plugin->setSampleRate(rate);
   for (const auto& [index, value] : values) plugin->setParameter(index, value);
@@ -43,7 +43,8 @@ std::vector<float> run(CompressorPlugin& plugin, const std::vector<float>& input
   std::vector<float> outL(input.size()), outR(input.size());
   for (size_t start = 0; start < input.size(); start += block) {
     const auto frames = static_cast<int32_t>(std::min<size_t>(block, input.size() - start));
-    float* inputs[2] = {const_cast<float*>(input.data() + start), const_cast<float*>(input.data() + start)};
+    float* inputs[2] = {const_cast<float*>(input.data() + start),
+                        const_cast<float*>(input.data() + start)};
     float* outputs[2] = {outL.data() + start, outR.data() + start};
     plugin.processReplacing(inputs, outputs, frames);
   }
@@ -62,7 +63,8 @@ std::vector<float> sine(float amplitude, size_t length) {
 
 double peakOf(const std::vector<float>& s, size_t from) {
   double peak = 0.0;
-  for (size_t i = from; i < s.size(); ++i) peak = std::max(peak, std::fabs(static_cast<double>(s[i])));
+  for (size_t i = from; i < s.size(); ++i)
+    peak = std::max(peak, std::fabs(static_cast<double>(s[i])));
   return peak;
 }
 
@@ -77,27 +79,32 @@ struct CurveCase {
 // over the input, less make-up and trim, is the curve's reduction.
 TEST(CompressorCurve, SettledSineLevelsFollowThresholdRatioAndKnee) {
   const CurveCase cases[] = {
-      {0.5f, 0.5f, 0.0f, -40.0},   // T -30: below the threshold, no reduction
-      {0.5f, 0.5f, 0.0f, -20.0},   // hard knee, 10 above
-      {0.5f, 1.0f, 0.0f, -20.0},   // oo:1
-      {0.5f, 0.25f, 0.0f, -6.0},
-      {0.5f, 0.5f, 0.5f, -36.0},   // K 12: inside the knee
-      {0.5f, 0.5f, 0.5f, -30.0},   // at the threshold, knee's middle
-      {0.5f, 0.5f, 0.5f, -18.0},   // at T + K, where the laws meet
-      {0.5f, 0.5f, 0.5f, -10.0},   // above the knee
-      {0.8f, 0.9f, 1.0f, -12.0},   // T -12, K 24
+      {0.5f, 0.5f, 0.0f, -40.0},  // T -30: below the threshold, no reduction
+      {0.5f, 0.5f, 0.0f, -20.0},  // hard knee, 10 above
+      {0.5f, 1.0f, 0.0f, -20.0},  // oo:1
+      {0.5f, 0.25f, 0.0f, -6.0}, {0.5f, 0.5f, 0.5f, -36.0},  // K 12: inside the knee
+      {0.5f, 0.5f, 0.5f, -30.0},                             // at the threshold, knee's middle
+      {0.5f, 0.5f, 0.5f, -18.0},                             // at T + K, where the laws meet
+      {0.5f, 0.5f, 0.5f, -10.0},                             // above the knee
+      {0.8f, 0.9f, 1.0f, -12.0},                             // T -12, K 24
   };
   for (const CurveCase& c : cases) {
-    auto plugin = compressorWith({{kThreshold, c.threshold}, {kRatio, c.ratio}, {kKnee, c.knee},
-                                  {kAttack, 0.0f}, {kRelease, 0.0f}, {kLookahead, 0.0f}, {kLevel, 0.5f}});
+    auto plugin = compressorWith({{kThreshold, c.threshold},
+                                  {kRatio, c.ratio},
+                                  {kKnee, c.knee},
+                                  {kAttack, 0.0f},
+                                  {kRelease, 0.0f},
+                                  {kLookahead, 0.0f},
+                                  {kLevel, 0.5f}});
     const double amplitude = std::sqrt(2.0) * std::exp2(c.inputLevel / 6.0);
     const std::vector<float> out = run(*plugin, sine(static_cast<float>(amplitude), 44100));
     const CompressorDsp& dsp = plugin->dsp();
     const double measured = db6(peakOf(out, 40000) / amplitude / (dsp.makeup() * kOutputTrim));
-    const CurveShape shape = curveShape(thresholdFor(c.threshold), ratioFor(c.ratio), kneeFor(c.knee));
+    const CurveShape shape =
+        curveShape(thresholdFor(c.threshold), ratioFor(c.ratio), kneeFor(c.knee));
     const double expected = -curveReduction(static_cast<float>(c.inputLevel), shape);
-    EXPECT_NEAR(measured, expected, 0.02) << "T " << shape.threshold << " R " << shape.ratio << " K "
-                                          << shape.knee << " at " << c.inputLevel;
+    EXPECT_NEAR(measured, expected, 0.02) << "T " << shape.threshold << " R " << shape.ratio
+                                          << " K " << shape.knee << " at " << c.inputLevel;
   }
 }
 
@@ -107,7 +114,7 @@ TEST(CompressorCurve, KneeLawsMeetAndMakeupCompensatesTheThreshold) {
     EXPECT_NEAR(curveReduction(-14.0f - 1e-4f, s), (1.0f - 1.0f / ratio) * 6.0f, 1e-3f) << ratio;
     EXPECT_EQ(curveReduction(-26.0f, s), 0.0f);
   }
-  EXPECT_EQ(kneeCoefficient(4.0f, 0.0f), 0.0f);  // hard knee
+  EXPECT_EQ(kneeCoefficient(4.0f, 0.0f), 0.0f);                   // hard knee
   EXPECT_FLOAT_EQ(makeupFor(0.5f, thresholdFor(0.0f)), 1024.0f);  // exactly the limit
   EXPECT_FLOAT_EQ(makeupFor(1.0f, thresholdFor(0.0f)), 1024.0f);
   EXPECT_FLOAT_EQ(makeupFor(0.5f, 0.0f), 1.0f);
@@ -252,10 +259,10 @@ TEST(CompressorChunks, UnversionedFormConvertsLevel) {
     float threshold, oldLevel, level;
   };
   const Case cases[] = {
-      {1.0f, 0.0f, 0.5f},                               // 0 dB make-up at T 0
-      {0.5f, 0.3f, (15.0f - 30.0f + 15.0f) / 30.0f},    // 15 - 30 + 15 = 0 dB
-      {0.5f, 0.9f, (45.0f - 30.0f + 15.0f) / 30.0f},    // 30 dB: held at 1
-      {0.0f, 0.2f, 0.0f},                               // 10 - 60 + 15 < -15: held at 0
+      {1.0f, 0.0f, 0.5f},                             // 0 dB make-up at T 0
+      {0.5f, 0.3f, (15.0f - 30.0f + 15.0f) / 30.0f},  // 15 - 30 + 15 = 0 dB
+      {0.5f, 0.9f, (45.0f - 30.0f + 15.0f) / 30.0f},  // 30 dB: held at 1
+      {0.0f, 0.2f, 0.0f},                             // 10 - 60 + 15 < -15: held at 0
   };
   auto plugin = compressorWith({});
   for (const Case& c : cases) {
@@ -264,7 +271,8 @@ TEST(CompressorChunks, UnversionedFormConvertsLevel) {
     const float values[7] = {c.threshold, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, c.oldLevel};
     for (float v : values) writer.writeF32LE(v);
     ASSERT_EQ(plugin->setChunk(chunk.data(), 28, true), 1);
-    EXPECT_NEAR(plugin->getParameter(kLevel), std::min(std::max(c.level, 0.0f), 1.0f), 1e-6f) << c.oldLevel;
+    EXPECT_NEAR(plugin->getParameter(kLevel), std::min(std::max(c.level, 0.0f), 1.0f), 1e-6f)
+        << c.oldLevel;
     EXPECT_FLOAT_EQ(plugin->getParameter(kKnee), 0.5f);
   }
   // A bank of 16 old records: each converted with its own threshold.
@@ -295,9 +303,9 @@ TEST(CompressorPrograms, FactoryBankAndTexts) {
     float value;
     const char* text;
   } texts[] = {
-      {kRatio, 0.99f, "oo:1"}, {kRatio, 0.5f, "7.2:1"}, {kThreshold, 0.25f, "-45.0dB"},
-      {kLookahead, 1.0f, "5.0ms"}, {kAttack, 0.0f, "0.5ms"}, {kRelease, 1.0f, "10.00s"},
-      {kKnee, 0.5f, "12.0dB"}, {kLevel, 0.0f, "-15.0dB"},
+      {kRatio, 0.99f, "oo:1"},     {kRatio, 0.5f, "7.2:1"},   {kThreshold, 0.25f, "-45.0dB"},
+      {kLookahead, 1.0f, "5.0ms"}, {kAttack, 0.0f, "0.5ms"},  {kRelease, 1.0f, "10.00s"},
+      {kKnee, 0.5f, "12.0dB"},     {kLevel, 0.0f, "-15.0dB"},
   };
   for (const auto& t : texts) {
     plugin->setParameter(t.index, t.value);
@@ -319,7 +327,8 @@ TEST(CompressorFaults, SilenceStaysSilentAtFullMakeup) {
 // A huge burst then quiet: the running sum in double cannot go negative
 // and the envelope goes on following the signal.
 TEST(CompressorFaults, DetectorRecoversAfterHugeBursts) {
-  auto plugin = compressorWith({{kThreshold, 0.5f}, {kRatio, 0.5f}, {kAttack, 0.0f}, {kRelease, 0.0f}});
+  auto plugin =
+      compressorWith({{kThreshold, 0.5f}, {kRatio, 0.5f}, {kAttack, 0.0f}, {kRelease, 0.0f}});
   std::vector<float> input(8192);
   uint32_t seed = 7;
   for (size_t i = 0; i < input.size(); ++i) {
@@ -340,8 +349,8 @@ TEST(CompressorFaults, DetectorRecoversAfterHugeBursts) {
 // moves the gain by more than a fraction of a decibel.
 TEST(CompressorFaults, MovingKneeNeverJumpsTheCurve) {
   for (float fromKnee : {0.0f, 1.0f}) {
-    auto plugin = compressorWith({{kThreshold, 0.5f}, {kRatio, 1.0f}, {kKnee, fromKnee}, {kAttack, 0.0f},
-                                  {kRelease, 0.0f}});
+    auto plugin = compressorWith(
+        {{kThreshold, 0.5f}, {kRatio, 1.0f}, {kKnee, fromKnee}, {kAttack, 0.0f}, {kRelease, 0.0f}});
     const std::vector<float> input = sine(std::sqrt(2.0f) * std::exp2(-26.0f / 6.0f), 40 * 2000);
     run(*plugin, input);
     plugin->setParameter(kKnee, 1.0f - fromKnee);
@@ -358,7 +367,8 @@ TEST(CompressorFaults, MovingKneeNeverJumpsTheCurve) {
 }
 
 TEST(CompressorMeters, PublishTheCurveAndReduction) {
-  auto plugin = compressorWith({{kThreshold, 0.5f}, {kRatio, 0.5f}, {kKnee, 0.25f}, {kAttack, 0.0f}, {kRelease, 0.0f}});
+  auto plugin = compressorWith(
+      {{kThreshold, 0.5f}, {kRatio, 0.5f}, {kKnee, 0.25f}, {kAttack, 0.0f}, {kRelease, 0.0f}});
   run(*plugin, sine(0.5f, 4096));
   const CompressorMeters& meters = plugin->dsp().meters();
   EXPECT_FLOAT_EQ(meters.threshold.load(), -30.0f);
@@ -390,10 +400,12 @@ TEST(CompressorFaults, AnyAutomationKeepsTheOutputFiniteAndBounded) {
     if (pick > 0.995f) plugin->setSampleRate(rates[static_cast<int>(next() * 3.0f) % 3]);
     for (int k = 0; k < 3; ++k) {
       const float v = next();
-      plugin->setParameter(static_cast<int32_t>(next() * 7.0f), v < 0.1f ? 0.0f : (v > 0.9f ? 1.0f : v));
+      plugin->setParameter(static_cast<int32_t>(next() * 7.0f),
+                           v < 0.1f ? 0.0f : (v > 0.9f ? 1.0f : v));
     }
     const auto frames = static_cast<int32_t>(1 + next() * 700.0f);
-    for (int32_t i = 0; i < frames; ++i) in[i] = 0.5f * (next() < 0.5f ? 1.0f : -1.0f) * (round % 7 == 0 ? 0.0f : 1.0f);
+    for (int32_t i = 0; i < frames; ++i)
+      in[i] = 0.5f * (next() < 0.5f ? 1.0f : -1.0f) * (round % 7 == 0 ? 0.0f : 1.0f);
     float* inputs[2] = {in.data(), in.data()};
     float* outputs[2] = {outL.data(), outR.data()};
     plugin->processReplacing(inputs, outputs, frames);

@@ -28,7 +28,8 @@ bool gAnswersTime = false;
 
 intptr_t timeHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
   if (opcode == vst::audioMasterVersion) return 2400;
-  if (opcode == vst::audioMasterGetTime) return gAnswersTime ? reinterpret_cast<intptr_t>(&gTime) : 0;
+  if (opcode == vst::audioMasterGetTime)
+    return gAnswersTime ? reinterpret_cast<intptr_t>(&gTime) : 0;
   return 0;
 }
 
@@ -40,7 +41,8 @@ class DelayTest : public ::testing::Test {
   }
 };
 
-std::unique_ptr<DelayPlugin> delayWith(std::initializer_list<std::pair<int, float>> values, float rate = 44100.0f) {
+std::unique_ptr<DelayPlugin> delayWith(std::initializer_list<std::pair<int, float>> values,
+                                       float rate = 44100.0f) {
   auto plugin = std::make_unique<DelayPlugin>(timeHost, kDelayIdentity, nullptr);
   plugin->setSampleRate(rate);
   for (const auto& [index, value] : values) plugin->setParameter(index, value);
@@ -63,8 +65,10 @@ Stereo run(DelayPlugin& plugin, const std::vector<float>& left, const std::vecto
            int32_t block = 512) {
   Stereo out{std::vector<float>(left.size()), std::vector<float>(left.size())};
   for (size_t start = 0; start < left.size(); start += static_cast<size_t>(block)) {
-    const auto frames = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), left.size() - start));
-    float* inputs[2] = {const_cast<float*>(left.data() + start), const_cast<float*>(right.data() + start)};
+    const auto frames =
+        static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), left.size() - start));
+    float* inputs[2] = {const_cast<float*>(left.data() + start),
+                        const_cast<float*>(right.data() + start)};
     float* outputs[2] = {out.left.data() + start, out.right.data() + start};
     plugin.processReplacing(inputs, outputs, frames);
   }
@@ -82,12 +86,14 @@ TEST_F(DelayTest, SyncedTimePerStepAndTempo) {
     double tempo;
     double rate;
   } const cases[] = {
-      {0.0f, 120.0, 44100.0}, {1.0f, 60.0, 44100.0}, {0.5f, 97.3, 48000.0},  {0.3122f, 140.0, 96000.0},
-      {1.0f, 120.5, 44100.0}, {0.07f, 174.0, 192000.0}, {1.0f, 20.2, 44100.0},
+      {0.0f, 120.0, 44100.0},    {1.0f, 60.0, 44100.0},  {0.5f, 97.3, 48000.0},
+      {0.3122f, 140.0, 96000.0}, {1.0f, 120.5, 44100.0}, {0.07f, 174.0, 192000.0},
+      {1.0f, 20.2, 44100.0},
   };
   for (const auto& c : cases) {
     const double sixteenths = 1.0 + std::floor(15.0 * c.step);
-    EXPECT_EQ(syncedDelay(c.step, c.tempo, c.rate), std::trunc(sixteenths * 15.0 / c.tempo * c.rate))
+    EXPECT_EQ(syncedDelay(c.step, c.tempo, c.rate),
+              std::trunc(sixteenths * 15.0 / c.tempo * c.rate))
         << c.step << " at " << c.tempo << " BPM, " << c.rate;
   }
   EXPECT_EQ(syncedDelay(1.0f, 60.0, 44100.0), 4 * 44100.0);  // 16 sixteenths of 0.25 s
@@ -177,7 +183,8 @@ Stereo impulseResponse(DelayPlugin& plugin, size_t length) {
 }
 
 TEST_F(DelayTest, PingPongAlternatesTheEchoesAndSwapsTheDrySides) {
-  auto plugin = delayWith({{kStepSwitch, 1.0f}, {kPingPong, 1.0f}, {kFeedback, 0.5f}, {kMix, 0.5f}});
+  auto plugin =
+      delayWith({{kStepSwitch, 1.0f}, {kPingPong, 1.0f}, {kFeedback, 0.5f}, {kMix, 0.5f}});
   const auto d = static_cast<size_t>(std::trunc(15.0 / 120.0 * 44100.0));
   const Stereo out = impulseResponse(*plugin, 3 * d + 10);
   // Dry: the input sum on the right only. Echoes: left, right, left, halving.
@@ -208,8 +215,8 @@ TEST_F(DelayTest, MixAndPanEdges) {
     float left;
     float right;
   } const cases[] = {
-      {0.0f, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f},   {1.0f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f},
-      {0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f},   {0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f},
+      {0.0f, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f},     {1.0f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f},
+      {0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f},     {0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f},
       {0.75f, 0.25f, 0.25f, 1.0f, 1.0f, 0.25f},
   };
   for (const auto& c : cases) {
@@ -233,8 +240,14 @@ TEST_F(DelayTest, MixAndPanEdges) {
 // time fits the line.
 TEST_F(DelayTest, FeedbackOneAt192kHzStaysFinite) {
   for (const float pingPong : {0.0f, 1.0f}) {
-    auto plugin = delayWith({{kFeedback, 1.0f}, {kPingPong, pingPong}, {kMono, 1.0f}, {kFilter, 1.0f},
-                             {kLowCut, 0.3f}, {kHiCut, 0.9f}, {kLevel, 1.0f}, {kMix, 0.5f}},
+    auto plugin = delayWith({{kFeedback, 1.0f},
+                             {kPingPong, pingPong},
+                             {kMono, 1.0f},
+                             {kFilter, 1.0f},
+                             {kLowCut, 0.3f},
+                             {kHiCut, 0.9f},
+                             {kLevel, 1.0f},
+                             {kMix, 0.5f}},
                             192000.0f);
     std::vector<float> loud(192000);
     for (size_t i = 0; i < loud.size(); ++i) loud[i] = (i / 300) % 2 == 0 ? 0.9f : -0.9f;
@@ -244,12 +257,13 @@ TEST_F(DelayTest, FeedbackOneAt192kHzStaysFinite) {
       const Stereo out = run(*plugin, loud, loud);
       for (size_t i = 0; i < loud.size(); ++i) {
         if (i == 5000) continue;  // the NaN's own dry sample
-        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << second << ", " << i;
+        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i]))
+            << second << ", " << i;
         peak = std::max({peak, std::abs(out.left[i]), std::abs(out.right[i])});
       }
     }
     EXPECT_LE(peak, std::sqrt(32.0f) * 12.0f);  // level gain times (a held echo + the mono sum)
-    EXPECT_GT(peak, 10.0f);  // the echoes did build up
+    EXPECT_GT(peak, 10.0f);                     // the echoes did build up
   }
   gAnswersTime = true;
   gTime.flags = vst::kVstTempoValid;
@@ -305,12 +319,12 @@ TEST_F(DelayTest, DisplayTexts) {
     float value;
     const char* text;
   } const cases[] = {
-      {kTime, 0.0f, "0.050\""}, {kTime, 1.0f, "2.500\""}, {kTime, 0.5352f, "0.406\""},
-      {kStep, 0.0f, "1"},       {kStep, 1.0f, "16"},      {kStep, 0.3122f, "5"},
+      {kTime, 0.0f, "0.050\""},  {kTime, 1.0f, "2.500\""},   {kTime, 0.5352f, "0.406\""},
+      {kStep, 0.0f, "1"},        {kStep, 1.0f, "16"},        {kStep, 0.3122f, "5"},
       {kStepSwitch, 1.0f, "on"}, {kStepSwitch, 0.5f, "off"}, {kFeedback, 0.6172f, "0.62"},
-      {kPingPong, 1.0f, "on"},  {kFilter, 0.0f, "off"},   {kLowCut, 0.0f, "10Hz"},
+      {kPingPong, 1.0f, "on"},   {kFilter, 0.0f, "off"},     {kLowCut, 0.0f, "10Hz"},
       {kHiCut, 1.0f, "20000Hz"}, {kHiCut, 0.3207f, "114Hz"}, {kMix, 0.0f, "-1.00"},
-      {kPan, 0.75f, "0.50"},    {kMono, 1.0f, "on"},      {kLevel, 0.3557f, "-4.3dB"},
+      {kPan, 0.75f, "0.50"},     {kMono, 1.0f, "on"},        {kLevel, 0.3557f, "-4.3dB"},
   };
   auto plugin = delayWith({});
   for (const auto& c : cases) {
@@ -326,13 +340,16 @@ TEST_F(DelayTest, DisplayTexts) {
 
 TEST_F(DelayTest, FactoryBankHoldsTheFortyEightPrograms) {
   auto plugin = delayWith({});
-  const char* const names[] = {"-- SEND MODE --", "Short",          "Short HI Cut",     "Short Ping-Pong",
-                               "Long Feedback",   "Long LOW Cut",   "Long Ping-Pong",   "Step HI Cut",
-                               "Synchro One Step", "Revox"};
+  const char* const names[] = {
+      "-- SEND MODE --", "Short",          "Short HI Cut", "Short Ping-Pong",  "Long Feedback",
+      "Long LOW Cut",    "Long Ping-Pong", "Step HI Cut",  "Synchro One Step", "Revox"};
   for (int p = 0; p < 48; ++p) {
     char name[vst::kTextBufferSize] = {};
     ASSERT_TRUE(plugin->getProgramNameIndexed(0, p, name));
-    const std::string expected = p < 10 ? names[p] : p == 24 ? "-- INSERT MODE --" : (p > 24 && p < 34) ? names[p - 24] : "-";
+    const std::string expected = p < 10               ? names[p]
+                                 : p == 24            ? "-- INSERT MODE --"
+                                 : (p > 24 && p < 34) ? names[p - 24]
+                                                      : "-";
     EXPECT_EQ(name, expected) << p;
   }
   const float long_low_cut[] = {0.2314f, 0, 1, 0.7810f, 0, 1, 0, 0.3207f, 1, 0.5f, 0, 0.6366f};
@@ -356,7 +373,8 @@ TEST_F(DelayTest, ChunksRoundTripThroughAFreshInstance) {
   ASSERT_EQ(other->setChunk(const_cast<uint8_t*>(bank.data()), 3456, false), 1);
   EXPECT_EQ(other->program(0).values[kPan], 0.2f);
   ASSERT_EQ(other->setChunk(const_cast<uint8_t*>(preset.data()), 48, true), 1);
-  for (int i = 0; i < kParameterCount; ++i) EXPECT_EQ(other->getParameter(i), plugin->getParameter(i)) << i;
+  for (int i = 0; i < kParameterCount; ++i)
+    EXPECT_EQ(other->getParameter(i), plugin->getParameter(i)) << i;
   EXPECT_EQ(other->setChunk(const_cast<uint8_t*>(preset.data()), 47, true), 0);
 }
 

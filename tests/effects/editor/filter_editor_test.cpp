@@ -34,7 +34,8 @@ std::vector<HostCall> gHostCalls;
 
 intptr_t recordingHost(vst::AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
   if (opcode == vst::audioMasterVersion) return 2400;
-  if (opcode == vst::audioMasterAutomate || opcode == vst::audioMasterBeginEdit || opcode == vst::audioMasterEndEdit) {
+  if (opcode == vst::audioMasterAutomate || opcode == vst::audioMasterBeginEdit ||
+      opcode == vst::audioMasterEndEdit) {
     gHostCalls.push_back({opcode, index, opcode == vst::audioMasterAutomate ? opt : 0.0f});
   }
   return 0;
@@ -205,7 +206,7 @@ TEST_F(FilterEditor, SwitchAtSevenTenthsDrawsOffAndAClickTurnsItOff) {
   const gui::Rect r = sw.rect();
   const gui::Point inside{r.left + 1, r.top + r.height() / 2};
   const gui::Colour shown = pixel(inside);
-  EXPECT_EQ(shown, reference.pixel(1, r.height() / 2));                      // the off image
+  EXPECT_EQ(shown, reference.pixel(1, r.height() / 2));  // the off image
   EXPECT_NE(reference.pixel(1, r.height() / 2), reference.pixel(1, r.height() + r.height() / 2));
   click(r.centre());
   EXPECT_EQ(effect->getParameter(kLfoLevel), 0.0f);

@@ -53,7 +53,7 @@ TEST(KnobLaw, AtTheEndTheKnobWaitsForThePointerToComeBack) {
   law.press({0, 0}, 1.0f);
   EXPECT_EQ(law.move({0, -30}, 1.0f), 1.0f);  // beyond the top
   EXPECT_EQ(law.move({0, -10}, 1.0f), 1.0f);  // still above where it stopped
-  EXPECT_LT(law.move({0, 5}, 1.0f), 1.0f);     // below it: moves at once
+  EXPECT_LT(law.move({0, 5}, 1.0f), 1.0f);    // below it: moves at once
 }
 
 TEST(KnobLaw, ShiftDragsTenTimesFiner) {

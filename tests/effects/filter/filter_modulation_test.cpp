@@ -60,7 +60,8 @@ TEST_P(FilterEnvelopeTimes, RiseAndFallTakeTheirKnobTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Knobs, FilterEnvelopeTimes,
-                         testing::Values(EnvelopeCase{0.0f, 0.0f, 44100.0f}, EnvelopeCase{0.5f, 0.5f, 44100.0f},
+                         testing::Values(EnvelopeCase{0.0f, 0.0f, 44100.0f},
+                                         EnvelopeCase{0.5f, 0.5f, 44100.0f},
                                          EnvelopeCase{0.2474f, 0.2328f, 96000.0f},
                                          EnvelopeCase{1.0f, 0.4398f, 48000.0f}));
 
@@ -98,7 +99,8 @@ TEST(FilterLfo, SampleAndHoldDrawsOneRuntimeRandomValuePerPeriod) {
   std::vector<float> values;
   for (int step = 0; step < 700; ++step) {  // about five periods of 138 steps
     lfo.advance(increment, 1.0f, FilterLfo::kSampleAndHold, false);
-    if (values.empty() ? lfo.raw() != 0.0f : lfo.raw() != values.back()) values.push_back(lfo.raw());
+    if (values.empty() ? lfo.raw() != 0.0f : lfo.raw() != values.back())
+      values.push_back(lfo.raw());
   }
   // The C runtime's unseeded sequence: 41, 18467, 6334, ...
   vemo::CrtRandom runtime;
@@ -107,7 +109,8 @@ TEST(FilterLfo, SampleAndHoldDrawsOneRuntimeRandomValuePerPeriod) {
 
   // Held (LfoSync on): only a restart brings a new value.
   const float held = lfo.raw();
-  for (int step = 0; step < 700; ++step) lfo.advance(increment, 1.0f, FilterLfo::kSampleAndHold, true);
+  for (int step = 0; step < 700; ++step)
+    lfo.advance(increment, 1.0f, FilterLfo::kSampleAndHold, true);
   EXPECT_EQ(lfo.raw(), held);
   lfo.restart(true);
   EXPECT_FLOAT_EQ(lfo.raw(), runtime.next() / 16384.0f - 1.0f);

@@ -17,7 +17,8 @@ using namespace vemo::test;
 
 // A fresh program with the given values in force at once.
 std::unique_ptr<FilterPlugin> filterWith(std::initializer_list<std::pair<int, float>> values,
-                                         vst::audioMasterCallback host = nullptr, float rate = 44100.0f) {
+                                         vst::audioMasterCallback host = nullptr,
+                                         float rate = 44100.0f) {
   auto plugin = makeFilter(host);
   plugin->setProgram(5);
   plugin->setSampleRate(rate);
@@ -35,7 +36,8 @@ struct ResponseCase {
 };
 
 void PrintTo(const ResponseCase& c, std::ostream* os) {
-  *os << "type " << c.typeValue << ", cutoff " << c.cutoff << ", Q " << c.q << " at " << c.rate << " Hz";
+  *os << "type " << c.typeValue << ", cutoff " << c.cutoff << ", Q " << c.q << " at " << c.rate
+      << " Hz";
 }
 
 class FilterResponse : public testing::TestWithParam<ResponseCase> {};
@@ -47,12 +49,16 @@ TEST_P(FilterResponse, IsTheSquaredCookbookStage) {
   const double fs = c.rate;
   const double f0 = referenceCutoffHz(c.cutoff);
   for (const double ratio : {0.5, 1.0, 2.0}) {
-    auto plugin = filterWith({{kFilterType, c.typeValue}, {kFilterFrequency, c.cutoff}, {kFilterQ, c.q},
-                              {kMix, 1.0f}, {kLevel, 0.5f}},
+    auto plugin = filterWith({{kFilterType, c.typeValue},
+                              {kFilterFrequency, c.cutoff},
+                              {kFilterQ, c.q},
+                              {kMix, 1.0f},
+                              {kLevel, 0.5f}},
                              nullptr, c.rate);
     const double frequency = snapToWindow(f0 * ratio, fs);
     const std::vector<float> output = runMono(*plugin, sineWave(frequency, fs, 0.25, 2 * kWindow));
-    const double expected = 0.25 * std::pow(cookbookMagnitude(c.expected, f0, referenceQ(c.q), frequency, fs), 2.0);
+    const double expected =
+        0.25 * std::pow(cookbookMagnitude(c.expected, f0, referenceQ(c.q), frequency, fs), 2.0);
     EXPECT_NEAR(toneAmplitude(output, kWindow, frequency, fs) / expected, 1.0, 0.005)
         << "rate " << c.rate << ", tone " << frequency << " Hz, cutoff " << f0 << " Hz";
   }
@@ -68,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ResponseCase{1.0f, ReferenceType::HighPass, 0.3677f, 0.6131f, 48000.0f}));
 
 TEST(FilterSignal, MixZeroAtLevelHalfPassesTheInput) {
-  auto plugin = filterWith({{kMix, 0.0f}, {kLevel, 0.5f}, {kFilterFrequency, 0.2f}, {kFilterQ, 1.0f}});
+  auto plugin =
+      filterWith({{kMix, 0.0f}, {kLevel, 0.5f}, {kFilterFrequency, 0.2f}, {kFilterQ, 1.0f}});
   const std::vector<float> input = testNoise(4096);
   const std::vector<float> output = runMono(*plugin, input);
   for (size_t i = 0; i < input.size(); ++i) ASSERT_NEAR(output[i], input[i], 1e-6f) << i;
@@ -78,7 +85,8 @@ TEST(FilterSignal, LevelScalesByThirtyTwoToTheKnobMinusHalf) {
   auto plugin = filterWith({{kMix, 0.0f}, {kLevel, 0.75f}});
   const std::vector<float> input = testNoise(1024);
   const std::vector<float> output = runMono(*plugin, input);
-  for (size_t i = 0; i < input.size(); ++i) ASSERT_NEAR(output[i], input[i] * std::pow(32.0f, 0.25f), 1e-5f);
+  for (size_t i = 0; i < input.size(); ++i)
+    ASSERT_NEAR(output[i], input[i] * std::pow(32.0f, 0.25f), 1e-5f);
 }
 
 TEST(FilterSignal, EnvelopeDepthHalfTakesTheEnvelopeOutOfTheCutoff) {
@@ -89,8 +97,11 @@ TEST(FilterSignal, EnvelopeDepthHalfTakesTheEnvelopeOutOfTheCutoff) {
   gHostAnswersTime = true;
   const std::vector<float> input = testNoise(44100);
   for (const float depth : {0.5f, 1.0f, 0.0f}) {
-    const std::initializer_list<std::pair<int, float>> values = {
-        {kEnvDepth, depth}, {kEnvStep, 0.0f}, {kEnvRelease, 0.3f}, {kMix, 1.0f}, {kFilterFrequency, 0.4f}};
+    const std::initializer_list<std::pair<int, float>> values = {{kEnvDepth, depth},
+                                                                 {kEnvStep, 0.0f},
+                                                                 {kEnvRelease, 0.3f},
+                                                                 {kMix, 1.0f},
+                                                                 {kFilterFrequency, 0.4f}};
     auto playing = filterWith(values, tempoHost);
     auto silentHost = filterWith(values);
     const bool same = runMono(*playing, input) == runMono(*silentHost, input);
@@ -102,8 +113,8 @@ TEST(FilterSignal, EnvelopeDepthHalfTakesTheEnvelopeOutOfTheCutoff) {
 TEST(FilterSignal, LfoDepthUpToOneHundredthMovesNothing) {
   const std::vector<float> input = testNoise(44100);
   for (const float depth : {0.01f, 0.0f, 0.02f}) {
-    auto modulated = filterWith({{kLfoFrequency, 1.0f}, {kLfoQ, 1.0f}, {kLfoDepth, depth}, {kLfoRate, 1.0f},
-                                 {kMix, 1.0f}});
+    auto modulated = filterWith(
+        {{kLfoFrequency, 1.0f}, {kLfoQ, 1.0f}, {kLfoDepth, depth}, {kLfoRate, 1.0f}, {kMix, 1.0f}});
     auto plain = filterWith({{kLfoDepth, depth}, {kLfoRate, 1.0f}, {kMix, 1.0f}});
     EXPECT_EQ(runMono(*modulated, input) == runMono(*plain, input), depth <= 0.01f) << depth;
   }
@@ -117,11 +128,11 @@ TEST(FilterSignal, LfoToLevelIsATremoloAroundHalfTheGain) {
   for (size_t i = 0; i < input.size(); ++i) ASSERT_NEAR(output[i], 0.5f * input[i], 1e-6f);
 
   // A square LFO of depth 1 swings the gain between 0 and 1.
-  auto swinging = filterWith({{kLfoLevel, 1.0f}, {kLfoDepth, 0.8846f}, {kLfoWave, 0.25f}, {kLfoRate, 0.0f},
-                              {kMix, 0.0f}});
+  auto swinging = filterWith(
+      {{kLfoLevel, 1.0f}, {kLfoDepth, 0.8846f}, {kLfoWave, 0.25f}, {kLfoRate, 0.0f}, {kMix, 0.0f}});
   const std::vector<float> ones(44100 * 15, 1.0f);
   const std::vector<float> gain = runMono(*swinging, ones, 4096);
-  EXPECT_NEAR(gain[44100 * 2], 0.0f, 0.01f);    // first half period: output +1
+  EXPECT_NEAR(gain[44100 * 2], 0.0f, 0.01f);   // first half period: output +1
   EXPECT_NEAR(gain[44100 * 14], 1.0f, 0.01f);  // second half: output -1
 }
 
@@ -136,7 +147,10 @@ double qOf(const BiquadCoefficients& c) {
 TEST(FilterSignal, LfoToQMultipliesTheResonanceByFourToTheLfoOutput) {
   const float depthKnob = 0.7f;
   const double depth = std::pow(400.0, depthKnob) / 200.0;
-  auto plugin = filterWith({{kFilterQ, 0.5f}, {kLfoQ, 1.0f}, {kLfoWave, 0.25f}, {kLfoRate, 0.0f},
+  auto plugin = filterWith({{kFilterQ, 0.5f},
+                            {kLfoQ, 1.0f},
+                            {kLfoWave, 0.25f},
+                            {kLfoRate, 0.0f},
                             {kLfoDepth, depthKnob}});
   FilterDsp& dsp = plugin->dsp();
   runMono(*plugin, std::vector<float>(16, 0.0f));  // performs the pending jump

@@ -23,7 +23,8 @@ inline bool gHostAnswersTime = true;
 
 inline intptr_t tempoHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
   if (opcode == vst::audioMasterVersion) return 2400;
-  if (opcode == vst::audioMasterGetTime) return gHostAnswersTime ? reinterpret_cast<intptr_t>(&gTime) : 0;
+  if (opcode == vst::audioMasterGetTime)
+    return gHostAnswersTime ? reinterpret_cast<intptr_t>(&gTime) : 0;
   return 0;
 }
 
@@ -44,8 +45,10 @@ std::vector<float> runMono(Plugin& plugin, const std::vector<float>& input, int3
   std::vector<float> left(input.size());
   std::vector<float> right(input.size());
   for (size_t start = 0; start < input.size(); start += static_cast<size_t>(block)) {
-    const auto frames = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), input.size() - start));
-    float* inputs[2] = {const_cast<float*>(input.data() + start), const_cast<float*>(input.data() + start)};
+    const auto frames =
+        static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), input.size() - start));
+    float* inputs[2] = {const_cast<float*>(input.data() + start),
+                        const_cast<float*>(input.data() + start)};
     float* outputs[2] = {left.data() + start, right.data() + start};
     plugin.processReplacing(inputs, outputs, frames);
   }

@@ -11,8 +11,8 @@
 
 #include "common/byte_writer.h"
 #include "common/fx_file.h"
-#include "effects/frame/effect_plugin.h"
 #include "dsp/output_stage.h"
+#include "effects/frame/effect_plugin.h"
 #include "platform/os/memory_settings_store.h"
 
 namespace {
@@ -24,7 +24,9 @@ using vemo::dsp::outputLevelGain;
 using vemo::os::MemorySettingsStore;
 using namespace vst;
 
-void showTwoDecimals(float stored, char* text, size_t size) { std::snprintf(text, size, "%.2f", stored); }
+void showTwoDecimals(float stored, char* text, size_t size) {
+  std::snprintf(text, size, "%.2f", stored);
+}
 void showStep(float stored, char* text, size_t size) {
   std::snprintf(text, size, "step %d", static_cast<int>(stored));
 }
@@ -163,7 +165,13 @@ TEST(EffectFrame, UserBankReplacesTheProgramsOnlyWhenItIsOurs) {
       {"chunk bank", userBank(fourCharCode("tEst"), 1), "User 0"},
       {"foreign id", userBank(fourCharCode("othr"), 1), "First"},
       {"format version 2", userBank(fourCharCode("tEst"), 2), "First"},
-      {"truncated", [] { auto v = userBank(fourCharCode("tEst"), 1); v.resize(100); return v; }(), "First"},
+      {"truncated",
+       [] {
+         auto v = userBank(fourCharCode("tEst"), 1);
+         v.resize(100);
+         return v;
+       }(),
+       "First"},
       {"garbage", std::vector<uint8_t>(300, 0x5A), "First"},
   };
   for (const auto& c : cases) {
@@ -193,7 +201,8 @@ TEST(EffectFrame, UserBankOfParameterListsIsSetProgramByProgram) {
   vemo::fx::Identity identity;
   identity.fxId = fourCharCode("tEst");
   MemorySettingsStore settings;
-  ASSERT_TRUE(settings.writeBinary(kUserKey, kUserValue, vemo::fx::buildParamBank(identity, programs)));
+  ASSERT_TRUE(
+      settings.writeBinary(kUserKey, kUserValue, vemo::fx::buildParamBank(identity, programs)));
   auto effect = makeEffect(&settings);
   EXPECT_EQ(programName(*effect, 0), "Param 0");
   EXPECT_EQ(programName(*effect, 1), "Param 1");
@@ -237,14 +246,16 @@ TEST(EffectFrame, BankChunkPutsNamesFirstAndWaitsForSetProgram) {
 
   std::vector<uint8_t> replacement = bankChunk("Bank ");
   effect->setParameter(0, 0.7f);
-  ASSERT_EQ(effect->setChunk(replacement.data(), static_cast<int32_t>(replacement.size()), false), 1);
+  ASSERT_EQ(effect->setChunk(replacement.data(), static_cast<int32_t>(replacement.size()), false),
+            1);
   EXPECT_EQ(programName(*effect, 1), "Bank 1");
   EXPECT_FLOAT_EQ(effect->getParameter(0), 0.7f);  // live values wait for setProgram
   effect->setProgram(0);
   EXPECT_FLOAT_EQ(effect->getParameter(0), 0.0f);
 
   replacement.pop_back();
-  EXPECT_EQ(effect->setChunk(replacement.data(), static_cast<int32_t>(replacement.size()), false), 0);
+  EXPECT_EQ(effect->setChunk(replacement.data(), static_cast<int32_t>(replacement.size()), false),
+            0);
   EXPECT_EQ(programName(*effect, 1), "Bank 1");
 }
 
@@ -255,7 +266,8 @@ TEST(EffectFrame, ValuesThatCannotBeUsedAreKeptInRange) {
     int index;
     float value;
     float expected;  // getParameter afterwards
-  } cases[] = {{0, nan, 0.5f}, {0, 7.0f, 1.0f}, {0, -1.0f, 0.0f}, {1, 3.0f, 1.0f}, {2, INFINITY, 0.5f}};
+  } cases[] = {
+      {0, nan, 0.5f}, {0, 7.0f, 1.0f}, {0, -1.0f, 0.0f}, {1, 3.0f, 1.0f}, {2, INFINITY, 0.5f}};
   for (const auto& c : cases) {
     effect->setParameter(c.index, c.value);
     EXPECT_FLOAT_EQ(effect->getParameter(c.index), c.expected) << c.index << " " << c.value;
@@ -299,7 +311,8 @@ struct EventList {
     block.resize(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
     auto* header = reinterpret_cast<VstEvents*>(block.data());
     header->numEvents = static_cast<int32_t>(events.size());
-    for (size_t i = 0; i < events.size(); ++i) header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    for (size_t i = 0; i < events.size(); ++i)
+      header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
   }
   VstEvents* get() { return reinterpret_cast<VstEvents*>(block.data()); }
   std::vector<VstMidiEvent> events;
@@ -320,9 +333,9 @@ TEST(EffectFrameMidi, ProgramChangeTakesEffectAtItsSample) {
     int expectedSample;
     float expectedGain;
   } cases[] = {
-      {{midiEvent(10, 0xC0, 1)}, 9, 0.5f},                           // program "Second", gain 0.25
-      {{midiEvent(0, 0xC3, 2)}, 0, 2.0f},                             // "Third", any channel
-      {{midiEvent(5, 0x90, 60), midiEvent(5, 0xC0, 3)}, 5, 0.25f},    // second event: 1 + 5 - 1
+      {{midiEvent(10, 0xC0, 1)}, 9, 0.5f},                          // program "Second", gain 0.25
+      {{midiEvent(0, 0xC3, 2)}, 0, 2.0f},                           // "Third", any channel
+      {{midiEvent(5, 0x90, 60), midiEvent(5, 0xC0, 3)}, 5, 0.25f},  // second event: 1 + 5 - 1
   };
   for (const auto& c : cases) {
     auto effect = makeEffect();
@@ -394,7 +407,8 @@ class StepShowingPath {
   // sample would show.
   void smoothingStep(bool gradual) {
     ++steps_;
-    level_ += (gradual ? 0.01f : 1.0f) * (context_.live[0] - level_) + 0.0001f * static_cast<float>(firings_);
+    level_ += (gradual ? 0.01f : 1.0f) * (context_.live[0] - level_) +
+              0.0001f * static_cast<float>(firings_);
   }
   void beginBlock(AudioEffectX&, int32_t frames) {
     blockStart_ = streamPosition_;
@@ -410,8 +424,10 @@ class StepShowingPath {
 
   StereoLanes output(StereoLanes in) const {
     return StereoLanes{in[0] * level_ + 0.001f * static_cast<float>(steps_),
-                       in[1] + 0.01f * static_cast<float>(firings_) + static_cast<float>(jumps_), 0.0f, 0.0f};
+                       in[1] + 0.01f * static_cast<float>(firings_) + static_cast<float>(jumps_),
+                       0.0f, 0.0f};
   }
+
  protected:
   int32_t next_ = -1;
 
@@ -456,7 +472,8 @@ class RunPath : public StepShowingPath {
     StepShowingPath path;
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      for (int32_t i = begin; i < end; ++i) sink(i, path.output(StereoLanes{inL[i], inR[i], 0.0f, 0.0f}));
+      for (int32_t i = begin; i < end; ++i)
+        sink(i, path.output(StereoLanes{inL[i], inR[i], 0.0f, 0.0f}));
     }
   };
   Kernel startRun() { return {*this}; }
@@ -509,8 +526,8 @@ TEST(EffectFrameRuns, RenderLikeThePerSampleLoopAtEveryBlockSize) {
 TEST(OutputLaws, CrossfadeAndLevel) {
   const struct {
     float mix, dry, wet;
-  } cases[] = {{0.0f, 1.0f, 0.0f},  {0.25f, 1.0f, 0.25f}, {0.4f, 1.0f, 0.7f}, {0.5f, 1.0f, 1.0f},
-               {0.6f, 0.7f, 1.0f},  {0.75f, 0.25f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+  } cases[] = {{0.0f, 1.0f, 0.0f}, {0.25f, 1.0f, 0.25f}, {0.4f, 1.0f, 0.7f}, {0.5f, 1.0f, 1.0f},
+               {0.6f, 0.7f, 1.0f}, {0.75f, 0.25f, 1.0f}, {1.0f, 0.0f, 1.0f}};
   for (const auto& c : cases) {
     const CrossfadeGains gains = crossfadeTargets(c.mix);
     EXPECT_NEAR(gains.dry, c.dry, 1e-6f) << c.mix;

@@ -26,8 +26,8 @@ constexpr int kParameterCount = 4;
 constexpr int kPrograms = 8;
 const ParameterDescription kParameters[kParameterCount] = {
     {"A", 0.0f, showValue}, {"B", 0.0f, showValue}, {"C", 0.0f, showValue}, {"D", 0.0f, showValue}};
-const EffectIdentity kIdentity = {"Race (1.0)", "VEMO race", 0x52616365, kPrograms, "None.fxb", "-", true,
-                                  kParameters};
+const EffectIdentity kIdentity = {"Race (1.0)", "VEMO race", 0x52616365, kPrograms,
+                                  "None.fxb",   "-",         true,       kParameters};
 
 class PassDsp {
  public:
@@ -54,7 +54,8 @@ TEST(ProgramRace, HostParameterMovesAndMidiProgramChangesNeverMixPrograms) {
   // trunc(v * 100) == p was meant for program p.
   for (int p = 0; p < kPrograms; ++p) {
     effect.setProgram(p);
-    for (int i = 0; i < kParameterCount; ++i) effect.setParameter(i, static_cast<float>(p) / 100.0f + 0.001f);
+    for (int i = 0; i < kParameterCount; ++i)
+      effect.setParameter(i, static_cast<float>(p) / 100.0f + 0.001f);
   }
   effect.setProgram(0);
 
@@ -91,7 +92,8 @@ TEST(ProgramRace, HostParameterMovesAndMidiProgramChangesNeverMixPrograms) {
     ASSERT_GE(current, 0);
     ASSERT_LT(current, 4);
     for (int i = 0; i < kParameterCount; ++i) {
-      ASSERT_EQ(effect.getParameter(i), effect.program(current).values[i]) << "round " << round << " parameter " << i;
+      ASSERT_EQ(effect.getParameter(i), effect.program(current).values[i])
+          << "round " << round << " parameter " << i;
     }
   }
   // Programs never selected by MIDI kept their own values.

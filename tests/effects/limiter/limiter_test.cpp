@@ -36,13 +36,15 @@ void run(LimiterPlugin& plugin, const std::vector<float>& left, const std::vecto
   outR.assign(left.size(), 0.0f);
   for (size_t start = 0; start < left.size(); start += block) {
     const auto frames = static_cast<int32_t>(std::min<size_t>(block, left.size() - start));
-    float* inputs[2] = {const_cast<float*>(left.data() + start), const_cast<float*>(right.data() + start)};
+    float* inputs[2] = {const_cast<float*>(left.data() + start),
+                        const_cast<float*>(right.data() + start)};
     float* outputs[2] = {outL.data() + start, outR.data() + start};
     plugin.processReplacing(inputs, outputs, frames);
   }
 }
 
-std::vector<float> runMono(LimiterPlugin& plugin, const std::vector<float>& input, int block = 256) {
+std::vector<float> runMono(LimiterPlugin& plugin, const std::vector<float>& input,
+                           int block = 256) {
   std::vector<float> outL, outR;
   run(plugin, input, input, outL, outR, block);
   return outL;
@@ -61,7 +63,9 @@ std::vector<float> hostileSignal(size_t length, uint32_t seed, float loudness) {
     } else if (section == 1) {
       s[i] = (i % 997 == 0) ? loudness * 4.0f : 0.01f * noise;  // spikes after near silence
     } else if (section == 2) {
-      s[i] = ((i / 400) % 2 == 0) ? loudness * static_cast<float>(std::cos(0.3 * static_cast<double>(i))) : 0.0f;
+      s[i] = ((i / 400) % 2 == 0)
+                 ? loudness * static_cast<float>(std::cos(0.3 * static_cast<double>(i)))
+                 : 0.0f;
     } else {
       s[i] = loudness * (noise > 0.0f ? 1.0f : -1.0f);  // full-height square noise
     }
@@ -79,11 +83,13 @@ TEST(LimiterCeiling, NoSampleEverPassesTheCeiling) {
           plugin->setParameter(kThreshold, threshold);
           plugin->setParameter(kRelease, release);
           std::vector<float> outL, outR;
-          run(*plugin, hostileSignal(24000, 1, 8.0f), hostileSignal(24000, 2, 3.0f), outL, outR, block);
+          run(*plugin, hostileSignal(24000, 1, 8.0f), hostileSignal(24000, 2, 3.0f), outL, outR,
+              block);
           float peak = 0.0f;
-          for (size_t i = 0; i < outL.size(); ++i) peak = std::max({peak, std::fabs(outL[i]), std::fabs(outR[i])});
-          ASSERT_LE(peak, kCeiling) << "program " << program << " threshold " << threshold << " release "
-                                    << release << " block " << block;
+          for (size_t i = 0; i < outL.size(); ++i)
+            peak = std::max({peak, std::fabs(outL[i]), std::fabs(outR[i])});
+          ASSERT_LE(peak, kCeiling) << "program " << program << " threshold " << threshold
+                                    << " release " << release << " block " << block;
         }
       }
     }
@@ -106,7 +112,8 @@ TEST(LimiterSignal, BelowFullScaleItIsADelayAndTheTrim) {
     const int32_t delay = plugin->getAeffect()->initialDelay;
     EXPECT_EQ(delay, static_cast<int32_t>(std::min(rate * 0.0025f, 511.0f))) << rate;
     std::vector<float> input(4096);
-    for (size_t i = 0; i < input.size(); ++i) input[i] = 0.9f * static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
+    for (size_t i = 0; i < input.size(); ++i)
+      input[i] = 0.9f * static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
     const std::vector<float> out = runMono(*plugin, input, 100);
     for (size_t i = static_cast<size_t>(delay); i < out.size(); ++i) {
       ASSERT_FLOAT_EQ(out[i], input[i - static_cast<size_t>(delay)] * 0.99f) << rate << " at " << i;
@@ -199,7 +206,8 @@ TEST(LimiterCeiling, AnyAutomationKeepsTheCeiling) {
     if (pick < 0.02f) plugin->setProgram(static_cast<int32_t>(next() * 16.0f));
     if (pick > 0.995f) plugin->setSampleRate(rates[static_cast<int>(next() * 3.0f) % 3]);
     const float v = next();
-    plugin->setParameter(next() < 0.5f ? kThreshold : kRelease, v < 0.1f ? 0.0f : (v > 0.9f ? 1.0f : v));
+    plugin->setParameter(next() < 0.5f ? kThreshold : kRelease,
+                         v < 0.1f ? 0.0f : (v > 0.9f ? 1.0f : v));
     const auto frames = static_cast<int32_t>(1 + next() * 700.0f);
     for (int32_t i = 0; i < frames; ++i) {
       inL[i] = 4.0f * (next() - 0.5f);

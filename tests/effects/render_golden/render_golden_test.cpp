@@ -44,7 +44,8 @@ using vst::VstMidiEvent;
 constexpr int32_t kLength = 8192;
 constexpr int32_t kSilenceFrom = 6144;
 constexpr double kRate = 44100.0;
-constexpr double kTempo = 600.0;  // a sixteenth every 1102.5 samples: several triggers in the signal
+constexpr double kTempo =
+    600.0;  // a sixteenth every 1102.5 samples: several triggers in the signal
 
 // ---- The host: a playing transport that follows the rendered blocks ----------
 
@@ -190,7 +191,8 @@ void dump(const std::string& name, const std::vector<float>& interleaved) {
 }
 
 template <class Dsp, class Inspect>
-uint64_t render(const EffectIdentity& identity, const GoldenCase& c, int32_t block, Inspect inspect) {
+uint64_t render(const EffectIdentity& identity, const GoldenCase& c, int32_t block,
+                Inspect inspect) {
   startTransport();
   EffectPlugin<Dsp> effect(transportHost, identity, nullptr);
   effect.setSampleRate(static_cast<float>(kRate));
@@ -209,7 +211,8 @@ uint64_t render(const EffectIdentity& identity, const GoldenCase& c, int32_t blo
       effect.peakRight.set(0.0000101f);
     }
     gTime.samplePos = start;
-    float* inputs[2] = {const_cast<float*>(in.left.data()) + start, const_cast<float*>(in.right.data()) + start};
+    float* inputs[2] = {const_cast<float*>(in.left.data()) + start,
+                        const_cast<float*>(in.right.data()) + start};
     float* outputs[2] = {outL.data() + start, outR.data() + start};
     effect.processReplacing(inputs, outputs, block);
     hash.add(effect.peakLeft.value());
@@ -237,13 +240,14 @@ bool recordedForThisPlatform() {
 }
 
 template <class Dsp, class Inspect>
-void checkCases(const EffectIdentity& identity, const std::vector<GoldenCase>& cases, Inspect inspect) {
+void checkCases(const EffectIdentity& identity, const std::vector<GoldenCase>& cases,
+                Inspect inspect) {
   if (!recordedForThisPlatform()) GTEST_SKIP() << "hashes recorded for x86-64 with glibc";
   for (const GoldenCase& c : cases) {
     for (int b = 0; b < 3; ++b) {
       const uint64_t actual = render<Dsp>(identity, c, kBlockSizes[b], inspect);
-      EXPECT_EQ(actual, c.expected[b]) << c.name << " at block size " << kBlockSizes[b] << ": 0x" << std::hex
-                                       << actual << "ull";
+      EXPECT_EQ(actual, c.expected[b])
+          << c.name << " at block size " << kBlockSizes[b] << ": 0x" << std::hex << actual << "ull";
     }
   }
 }
@@ -254,45 +258,59 @@ namespace f = vemo::effects::filter;
 
 // The factory program "Random": S/H LFO synced to the triggers (a fresh
 // random value at each), envelope on every second sixteenth.
-const Settings kRandom = {{f::kFilterType, 0.5f}, {f::kFilterFrequency, 0.3668f}, {f::kFilterQ, 0.6485f},
-                          {f::kLfoFrequency, 1.0f}, {f::kLfoQ, 0.0f},          {f::kEnvAttack, 0.2474f},
-                          {f::kEnvRelease, 0.0f},   {f::kEnvDepth, 0.5f},       {f::kEnvStep, 0.2f},
-                          {f::kLfoWave, 1.0f},      {f::kLfoRate, 0.6491f},     {f::kLfoDepth, 0.63f},
-                          {f::kLfoSync, 1.0f},      {f::kMix, 0.5f},            {f::kLevel, 0.5f},
-                          {f::kLfoLevel, 0.0f}};
+const Settings kRandom = {{f::kFilterType, 0.5f}, {f::kFilterFrequency, 0.3668f},
+                          {f::kFilterQ, 0.6485f}, {f::kLfoFrequency, 1.0f},
+                          {f::kLfoQ, 0.0f},       {f::kEnvAttack, 0.2474f},
+                          {f::kEnvRelease, 0.0f}, {f::kEnvDepth, 0.5f},
+                          {f::kEnvStep, 0.2f},    {f::kLfoWave, 1.0f},
+                          {f::kLfoRate, 0.6491f}, {f::kLfoDepth, 0.63f},
+                          {f::kLfoSync, 1.0f},    {f::kMix, 0.5f},
+                          {f::kLevel, 0.5f},      {f::kLfoLevel, 0.0f}};
 // "Wah Wah": sine LFO on the cutoff, envelope on every sixteenth.
-const Settings kWahWah = {{f::kFilterType, 0.5f}, {f::kFilterFrequency, 0.4269f}, {f::kFilterQ, 0.6741f},
-                          {f::kLfoFrequency, 1.0f}, {f::kLfoQ, 0.0f},          {f::kEnvAttack, 0.2831f},
-                          {f::kEnvRelease, 0.2328f}, {f::kEnvDepth, 0.4424f},  {f::kEnvStep, 0.0f},
-                          {f::kLfoWave, 0.0f},      {f::kLfoRate, 0.1854f},     {f::kLfoDepth, 0.4885f},
-                          {f::kLfoSync, 0.0f},      {f::kMix, 1.0f},            {f::kLevel, 0.4063f},
-                          {f::kLfoLevel, 0.0f}};
+const Settings kWahWah = {{f::kFilterType, 0.5f},    {f::kFilterFrequency, 0.4269f},
+                          {f::kFilterQ, 0.6741f},    {f::kLfoFrequency, 1.0f},
+                          {f::kLfoQ, 0.0f},          {f::kEnvAttack, 0.2831f},
+                          {f::kEnvRelease, 0.2328f}, {f::kEnvDepth, 0.4424f},
+                          {f::kEnvStep, 0.0f},       {f::kLfoWave, 0.0f},
+                          {f::kLfoRate, 0.1854f},    {f::kLfoDepth, 0.4885f},
+                          {f::kLfoSync, 0.0f},       {f::kMix, 1.0f},
+                          {f::kLevel, 0.4063f},      {f::kLfoLevel, 0.0f}};
 // "Tremolo": the LFO on the output level.
-const Settings kTremolo = {{f::kFilterType, 0.0f}, {f::kFilterFrequency, 0.5f}, {f::kFilterQ, 0.5f},
-                           {f::kLfoFrequency, 0.0f}, {f::kLfoQ, 0.0f},       {f::kEnvAttack, 0.0f},
-                           {f::kEnvRelease, 0.0f},   {f::kEnvDepth, 0.5f},    {f::kEnvStep, 0.0f},
-                           {f::kLfoWave, 0.0f},      {f::kLfoRate, 0.7745f},  {f::kLfoDepth, 0.8146f},
-                           {f::kLfoSync, 0.0f},      {f::kMix, 1.0f},         {f::kLevel, 0.6188f},
-                           {f::kLfoLevel, 1.0f}};
+const Settings kTremolo = {{f::kFilterType, 0.0f}, {f::kFilterFrequency, 0.5f},
+                           {f::kFilterQ, 0.5f},    {f::kLfoFrequency, 0.0f},
+                           {f::kLfoQ, 0.0f},       {f::kEnvAttack, 0.0f},
+                           {f::kEnvRelease, 0.0f}, {f::kEnvDepth, 0.5f},
+                           {f::kEnvStep, 0.0f},    {f::kLfoWave, 0.0f},
+                           {f::kLfoRate, 0.7745f}, {f::kLfoDepth, 0.8146f},
+                           {f::kLfoSync, 0.0f},    {f::kMix, 1.0f},
+                           {f::kLevel, 0.6188f},   {f::kLfoLevel, 1.0f}};
 // "Synth": a fast envelope sweep on every fourth sixteenth, high resonance.
-const Settings kSynth = {{f::kFilterType, 0.0f}, {f::kFilterFrequency, 0.2979f}, {f::kFilterQ, 0.567f},
-                         {f::kLfoFrequency, 0.0f}, {f::kLfoQ, 0.0f},           {f::kEnvAttack, 0.0f},
-                         {f::kEnvRelease, 0.4398f}, {f::kEnvDepth, 0.6952f},   {f::kEnvStep, 0.4f},
-                         {f::kLfoWave, 0.0f},      {f::kLfoRate, 0.9992f},      {f::kLfoDepth, 0.000468f},
-                         {f::kLfoSync, 0.0f},      {f::kMix, 1.0f},             {f::kLevel, 0.5f},
-                         {f::kLfoLevel, 0.0f}};
+const Settings kSynth = {{f::kFilterType, 0.0f},    {f::kFilterFrequency, 0.2979f},
+                         {f::kFilterQ, 0.567f},     {f::kLfoFrequency, 0.0f},
+                         {f::kLfoQ, 0.0f},          {f::kEnvAttack, 0.0f},
+                         {f::kEnvRelease, 0.4398f}, {f::kEnvDepth, 0.6952f},
+                         {f::kEnvStep, 0.4f},       {f::kLfoWave, 0.0f},
+                         {f::kLfoRate, 0.9992f},    {f::kLfoDepth, 0.000468f},
+                         {f::kLfoSync, 0.0f},       {f::kMix, 1.0f},
+                         {f::kLevel, 0.5f},         {f::kLfoLevel, 0.0f}};
 // Free-running S/H on the cutoff and the Q, band-pass, a downward envelope.
-const Settings kFreeSampleAndHold = {
-    {f::kFilterType, 0.5f}, {f::kFilterFrequency, 0.55f}, {f::kFilterQ, 0.8f},  {f::kLfoFrequency, 1.0f},
-    {f::kLfoQ, 1.0f},       {f::kEnvAttack, 0.1f},         {f::kEnvRelease, 0.3f}, {f::kEnvDepth, 0.2f},
-    {f::kEnvStep, 0.0f},    {f::kLfoWave, 1.0f},           {f::kLfoRate, 0.95f},  {f::kLfoDepth, 0.9f},
-    {f::kLfoSync, 0.0f},    {f::kMix, 0.8f},               {f::kLevel, 0.45f},    {f::kLfoLevel, 0.0f}};
+const Settings kFreeSampleAndHold = {{f::kFilterType, 0.5f}, {f::kFilterFrequency, 0.55f},
+                                     {f::kFilterQ, 0.8f},    {f::kLfoFrequency, 1.0f},
+                                     {f::kLfoQ, 1.0f},       {f::kEnvAttack, 0.1f},
+                                     {f::kEnvRelease, 0.3f}, {f::kEnvDepth, 0.2f},
+                                     {f::kEnvStep, 0.0f},    {f::kLfoWave, 1.0f},
+                                     {f::kLfoRate, 0.95f},   {f::kLfoDepth, 0.9f},
+                                     {f::kLfoSync, 0.0f},    {f::kMix, 0.8f},
+                                     {f::kLevel, 0.45f},     {f::kLfoLevel, 0.0f}};
 // Saw LFOs on a high-pass with the tremolo on, synced to the triggers.
-const Settings kSawHighPass = {
-    {f::kFilterType, 1.0f}, {f::kFilterFrequency, 0.3677f}, {f::kFilterQ, 0.6131f}, {f::kLfoFrequency, 1.0f},
-    {f::kLfoQ, 0.0f},       {f::kEnvAttack, 0.0f},           {f::kEnvRelease, 0.0f},  {f::kEnvDepth, 0.9f},
-    {f::kEnvStep, 0.2f},    {f::kLfoWave, 0.5f},             {f::kLfoRate, 0.8f},     {f::kLfoDepth, 0.733f},
-    {f::kLfoSync, 1.0f},    {f::kMix, 0.3f},                 {f::kLevel, 0.2584f},    {f::kLfoLevel, 1.0f}};
+const Settings kSawHighPass = {{f::kFilterType, 1.0f}, {f::kFilterFrequency, 0.3677f},
+                               {f::kFilterQ, 0.6131f}, {f::kLfoFrequency, 1.0f},
+                               {f::kLfoQ, 0.0f},       {f::kEnvAttack, 0.0f},
+                               {f::kEnvRelease, 0.0f}, {f::kEnvDepth, 0.9f},
+                               {f::kEnvStep, 0.2f},    {f::kLfoWave, 0.5f},
+                               {f::kLfoRate, 0.8f},    {f::kLfoDepth, 0.733f},
+                               {f::kLfoSync, 1.0f},    {f::kMix, 0.3f},
+                               {f::kLevel, 0.2584f},   {f::kLfoLevel, 1.0f}};
 
 const std::vector<GoldenCase>& filterCases() {
   static const std::vector<GoldenCase> cases = {
@@ -312,7 +330,10 @@ const std::vector<GoldenCase>& filterCases() {
        kFreeSampleAndHold,
        kSawHighPass,
        {{f::kEnvAttack, 0.5f}, {f::kLfoQ, 0.0f}, {f::kMix, 0.1f}},
-       {{f::kFilterType, 0.0f}, {f::kFilterFrequency, 0.95f}, {f::kFilterQ, 1.0f}, {f::kLfoWave, 0.25f}},
+       {{f::kFilterType, 0.0f},
+        {f::kFilterFrequency, 0.95f},
+        {f::kFilterQ, 1.0f},
+        {f::kLfoWave, 0.25f}},
        {0x1a1120d968e440edull, 0x58a2a7f47b5d081ull, 0x191f77d310db34b1ull}},
   };
   return cases;
@@ -320,10 +341,11 @@ const std::vector<GoldenCase>& filterCases() {
 
 TEST(RenderGolden, VemoFilterIsBitIdentical) {
   uint32_t mostTriggers = 0;
-  checkCases<FilterDsp>(kFilterIdentity, filterCases(), [&](EffectPlugin<FilterDsp>& effect, Hash& hash) {
-    hash.add(static_cast<uint32_t>(effect.dsp().triggerLightCountdown()));
-    mostTriggers = std::max(mostTriggers, effect.dsp().triggersFired());
-  });
+  checkCases<FilterDsp>(kFilterIdentity, filterCases(),
+                        [&](EffectPlugin<FilterDsp>& effect, Hash& hash) {
+                          hash.add(static_cast<uint32_t>(effect.dsp().triggerLightCountdown()));
+                          mostTriggers = std::max(mostTriggers, effect.dsp().triggersFired());
+                        });
   EXPECT_GE(mostTriggers, 7u) << "the transport should re-trigger the envelope";
 }
 
@@ -335,16 +357,28 @@ const std::vector<GoldenCase>& overdriveCases() {
   static const std::vector<GoldenCase> cases = {
       {"default to hard band-pass",
        {},
-       {{o::kOverDrive, 1.0f}, {o::kFilterType, 0.5f}, {o::kFilterFrequency, 0.6f}, {o::kFilterQ, 0.9f},
-        {o::kMix, 0.3f}, {o::kLevel, 0.7f}},
+       {{o::kOverDrive, 1.0f},
+        {o::kFilterType, 0.5f},
+        {o::kFilterFrequency, 0.6f},
+        {o::kFilterQ, 0.9f},
+        {o::kMix, 0.3f},
+        {o::kLevel, 0.7f}},
        {{o::kOverDrive, 0.9f}, {o::kFilterFrequency, 0.5f}, {o::kMix, 0.6f}},
        {{o::kOverDrive, 0.0f}, {o::kFilterType, 1.0f}, {o::kLevel, 0.2f}},
        {0xca1b053a7960646cull, 0x4dc0a61dc55ebbf7ull, 0x880aa8a033bfbdfull}},
       {"light high-pass to resonant low-pass",
-       {{o::kOverDrive, 0.2f}, {o::kFilterType, 1.0f}, {o::kFilterFrequency, 0.3f}, {o::kFilterQ, 0.2f},
-        {o::kMix, 0.6f}, {o::kLevel, 0.4f}},
-       {{o::kOverDrive, 0.6f}, {o::kFilterType, 0.0f}, {o::kFilterFrequency, 0.45f}, {o::kFilterQ, 1.0f},
-        {o::kMix, 1.0f}, {o::kLevel, 0.5f}},
+       {{o::kOverDrive, 0.2f},
+        {o::kFilterType, 1.0f},
+        {o::kFilterFrequency, 0.3f},
+        {o::kFilterQ, 0.2f},
+        {o::kMix, 0.6f},
+        {o::kLevel, 0.4f}},
+       {{o::kOverDrive, 0.6f},
+        {o::kFilterType, 0.0f},
+        {o::kFilterFrequency, 0.45f},
+        {o::kFilterQ, 1.0f},
+        {o::kMix, 1.0f},
+        {o::kLevel, 0.5f}},
        {{o::kFilterQ, 0.7f}, {o::kLevel, 0.9f}},
        {{o::kOverDrive, 0.75f}, {o::kMix, 0.0f}, {o::kFilterFrequency, 0.9f}},
        {0x6b83aabd9f80d1bdull, 0x664982ee9d75c5c7ull, 0xe2514da058223c1eull}},
@@ -353,7 +387,8 @@ const std::vector<GoldenCase>& overdriveCases() {
 }
 
 TEST(RenderGolden, VemoOverdriveIsBitIdentical) {
-  checkCases<OverdriveDsp>(kOverdriveIdentity, overdriveCases(), [](EffectPlugin<OverdriveDsp>&, Hash&) {});
+  checkCases<OverdriveDsp>(kOverdriveIdentity, overdriveCases(),
+                           [](EffectPlugin<OverdriveDsp>&, Hash&) {});
 }
 
 }  // namespace

@@ -32,9 +32,21 @@ inline double cookbookMagnitude(ReferenceType type, double f0, double q, double 
   const double c = std::cos(w0);
   double b0 = 0, b1 = 0, b2 = 0;
   switch (type) {
-    case ReferenceType::LowPass: b0 = (1 - c) / 2; b1 = 1 - c; b2 = b0; break;
-    case ReferenceType::BandPass: b0 = std::sin(w0) / 2; b1 = 0; b2 = -b0; break;
-    case ReferenceType::HighPass: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = b0; break;
+    case ReferenceType::LowPass:
+      b0 = (1 - c) / 2;
+      b1 = 1 - c;
+      b2 = b0;
+      break;
+    case ReferenceType::BandPass:
+      b0 = std::sin(w0) / 2;
+      b1 = 0;
+      b2 = -b0;
+      break;
+    case ReferenceType::HighPass:
+      b0 = (1 + c) / 2;
+      b1 = -(1 + c);
+      b2 = b0;
+      break;
   }
   const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / fs);
   const std::complex<double> z2 = z1 * z1;
@@ -50,7 +62,8 @@ inline double snapToWindow(double frequency, double fs) {
 }
 
 // Amplitude of the tone at frequency in signal[start, start + kWindow).
-inline double toneAmplitude(const std::vector<float>& signal, size_t start, double frequency, double fs) {
+inline double toneAmplitude(const std::vector<float>& signal, size_t start, double frequency,
+                            double fs) {
   std::complex<double> sum = 0;
   for (int n = 0; n < kWindow; ++n) {
     sum += static_cast<double>(signal[start + static_cast<size_t>(n)]) *
@@ -62,7 +75,8 @@ inline double toneAmplitude(const std::vector<float>& signal, size_t start, doub
 inline std::vector<float> sineWave(double frequency, double fs, double amplitude, size_t length) {
   std::vector<float> wave(length);
   for (size_t n = 0; n < length; ++n) {
-    wave[n] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(n) / fs));
+    wave[n] = static_cast<float>(
+        amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(n) / fs));
   }
   return wave;
 }

@@ -52,9 +52,11 @@ TEST(FilterTables, AtLowRatesTheTopStepsStopBelowNyquist) {
     ASSERT_LE(entryAngle(tables.cutoff(i)), top + 1e-5) << i;
   }
   // Below the stop the steps keep their frequency: 1 kHz is 1 kHz.
-  const int oneKilohertz = static_cast<int>(std::log(1000.0 / FilterTables::cutoffHz(0)) /
-                                            std::log(2.0) * 12.0 * FilterTables::stepsPerSemitone());
-  EXPECT_NEAR(entryAngle(tables.cutoff(oneKilohertz)) * 22050.0 / (2.0 * std::numbers::pi), 1000.0, 1.0);
+  const int oneKilohertz =
+      static_cast<int>(std::log(1000.0 / FilterTables::cutoffHz(0)) / std::log(2.0) * 12.0 *
+                       FilterTables::stepsPerSemitone());
+  EXPECT_NEAR(entryAngle(tables.cutoff(oneKilohertz)) * 22050.0 / (2.0 * std::numbers::pi), 1000.0,
+              1.0);
 }
 
 struct ResponseCase {
@@ -84,7 +86,8 @@ TEST_P(ResonantFilterResponse, MatchesTheSquaredCookbookMagnitude) {
     std::vector<float> left = sineWave(frequency, fs, 0.25, 2 * kWindow);
     std::vector<float> right = sineWave(frequency, fs, -0.125, 2 * kWindow);
     for (size_t n = 0; n < left.size(); ++n) filter.process(left[n], right[n], left[n], right[n]);
-    const double expected = 0.25 * std::pow(cookbookMagnitude(c.expected, f0, q, frequency, fs), 2.0);
+    const double expected =
+        0.25 * std::pow(cookbookMagnitude(c.expected, f0, q, frequency, fs), 2.0);
     const double measured = toneAmplitude(left, kWindow, frequency, fs);
     // The channels are independent: the right one, at half the level, is
     // filtered alike.
@@ -145,9 +148,11 @@ TEST(FilterFrequencyDisplay, ShowsTheCutoffTheFilterUsesAtEveryRate) {
       displayFilterFrequency(knob, text, sizeof(text));
       const double shown = std::atof(text);
       BiquadCoefficients c;
-      computeCoefficients(tables, 1, ResonantFilter::cutoffIndex(knob), ResonantFilter::qIndex(0.5f), c);
+      computeCoefficients(tables, 1, ResonantFilter::cutoffIndex(knob),
+                          ResonantFilter::qIndex(0.5f), c);
       const double centre = std::acos(-c.a1 / (1.0 + c.a2)) * rate / (2.0 * std::numbers::pi);
-      EXPECT_NEAR(centre, shown, 1.0 + 0.002 * shown) << "rate " << rate << " knob " << knob << " shows " << text;
+      EXPECT_NEAR(centre, shown, 1.0 + 0.002 * shown)
+          << "rate " << rate << " knob " << knob << " shows " << text;
     }
   }
 }

@@ -44,8 +44,10 @@ Stereo run(ReverbPlugin& plugin, const std::vector<float>& left, const std::vect
            int32_t block = 512) {
   Stereo out{std::vector<float>(left.size()), std::vector<float>(left.size())};
   for (size_t start = 0; start < left.size(); start += static_cast<size_t>(block)) {
-    const auto frames = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), left.size() - start));
-    float* inputs[2] = {const_cast<float*>(left.data() + start), const_cast<float*>(right.data() + start)};
+    const auto frames =
+        static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), left.size() - start));
+    float* inputs[2] = {const_cast<float*>(left.data() + start),
+                        const_cast<float*>(right.data() + start)};
     float* outputs[2] = {out.left.data() + start, out.right.data() + start};
     plugin.processReplacing(inputs, outputs, frames);
   }
@@ -72,7 +74,8 @@ TEST(ReverbLines, LengthsFollowTheRateAndAreTheTuningAt44100) {
             << "comb " << c << " channel " << channel << " at " << rate;
       }
       for (int a = 0; a < kAllPassCount; ++a) {
-        EXPECT_EQ(tank.allPassLength(channel, a), expectedLength(kAllPassTuning[a] + 23 * channel, rate))
+        EXPECT_EQ(tank.allPassLength(channel, a),
+                  expectedLength(kAllPassTuning[a] + 23 * channel, rate))
             << "all-pass " << a << " channel " << channel << " at " << rate;
       }
     }
@@ -90,7 +93,8 @@ TEST(ReverbLines, CombImpulsesArriveAtTheCombLengths) {
     tank.setSampleRate(rate);
     for (int channel = 0; channel < kChannelCount; ++channel) {
       std::set<int32_t> expected;
-      for (int c = 0; c < kCombCount; ++c) expected.insert(expectedLength(kCombTuning[c] + 23 * channel, rate));
+      for (int c = 0; c < kCombCount; ++c)
+        expected.insert(expectedLength(kCombTuning[c] + 23 * channel, rate));
       const int32_t span = 2 * *expected.begin();
       std::set<int32_t> arrivals;
       for (int32_t t = 0; t < span; ++t) {
@@ -116,7 +120,8 @@ TEST(ReverbLines, AllPassImpulsesArriveAtSumsOfTheirLengths) {
     tank.setSampleRate(rate);
     const int channel = 1;
     int32_t lengths[kAllPassCount];
-    for (int a = 0; a < kAllPassCount; ++a) lengths[a] = expectedLength(kAllPassTuning[a] + 23 * channel, rate);
+    for (int a = 0; a < kAllPassCount; ++a)
+      lengths[a] = expectedLength(kAllPassTuning[a] + 23 * channel, rate);
     const int32_t span = static_cast<int32_t>(1000 * rate / 44100.0);
     std::set<int32_t> expected{0};
     for (int a = 0; a < kAllPassCount; ++a) {
@@ -206,12 +211,14 @@ TEST(ReverbSignal, FirstEchoAtTheScaledCombLength) {
 
 TEST(ReverbSignal, MixZeroIsTheLevelTimesTheInputAndItsOffset) {
   std::vector<float> noise(4096);
-  for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0.5f * std::sin(0.01f * static_cast<float>(i * i % 977));
+  for (size_t i = 0; i < noise.size(); ++i)
+    noise[i] = 0.5f * std::sin(0.01f * static_cast<float>(i * i % 977));
   for (const float level : {0.5f, 0.8f}) {
     auto plugin = reverbWith({{kMix, 0.0f}, {kLevel, level}, {kSize, 1.0f}});
     const Stereo out = run(*plugin, noise, noise);
     const float gain = std::pow(32.0f, level) * 0.17677669f;
-    for (size_t i = 0; i < noise.size(); ++i) ASSERT_FLOAT_EQ(out.left[i], gain * (noise[i] + 0.00001f)) << i;
+    for (size_t i = 0; i < noise.size(); ++i)
+      ASSERT_FLOAT_EQ(out.left[i], gain * (noise[i] + 0.00001f)) << i;
   }
 }
 
@@ -220,7 +227,8 @@ TEST(ReverbSignal, MixEdgesAndTheSendProgram) {
     float mix;
     float dry;
     float wet;
-  } const cases[] = {{0.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {0.9983f, 1.0f - 0.9983f, 1.0f}};
+  } const cases[] = {
+      {0.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {0.9983f, 1.0f - 0.9983f, 1.0f}};
   for (const auto& c : cases) {
     auto plugin = reverbWith({{kMix, c.mix}});
     EXPECT_NEAR(plugin->dsp().dryGain(), c.dry, 1e-6f) << c.mix;
@@ -260,7 +268,8 @@ TEST(ReverbSignal, SilenceAfterSignalLeavesNoSubnormals) {
   const ReverbTank& tank = plugin->dsp().tank();
   for (const float value : tank.storage()) ASSERT_NE(std::fpclassify(value), FP_SUBNORMAL);
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    for (int c = 0; c < kCombCount; ++c) EXPECT_NE(std::fpclassify(tank.combState(channel, c)), FP_SUBNORMAL);
+    for (int c = 0; c < kCombCount; ++c)
+      EXPECT_NE(std::fpclassify(tank.combState(channel, c)), FP_SUBNORMAL);
   }
   for (const float sample : out.left) ASSERT_LT(std::abs(sample), 1e-3f);
 }
@@ -268,7 +277,8 @@ TEST(ReverbSignal, SilenceAfterSignalLeavesNoSubnormals) {
 // A full-scale low tone at the largest room with every switch and knob
 // swept stays finite and bounded, and a sample-rate change keeps it so.
 TEST(ReverbSignal, StaysBoundedUnderWildAutomation) {
-  auto plugin = reverbWith({{kSize, 1.0f}, {kDamp, 1.0f}, {kEarlyRef, 1.0f}, {kLevel, 1.0f}, {kMix, 1.0f}});
+  auto plugin =
+      reverbWith({{kSize, 1.0f}, {kDamp, 1.0f}, {kEarlyRef, 1.0f}, {kLevel, 1.0f}, {kMix, 1.0f}});
   std::vector<float> tone(256);
   float peak = 0.0f;
   uint32_t state = 7;
@@ -304,12 +314,12 @@ TEST(ReverbParameters, DisplayTexts) {
     float value;
     const char* text;
   } const cases[] = {
-      {kPreDelay, 0.0f, "0ms"},    {kPreDelay, 0.5f, "75ms"},     {kPreDelay, 1.0f, "150ms"},
-      {kSize, 0.0f, "1.0m2"},      {kSize, 1.0f, "500.0m2"},      {kSize, 0.5f, "22.4m2"},
-      {kDamp, 0.401f, "0.40"},     {kLowCut, 0.0f, "10Hz"},       {kLowCut, 1.0f, "20000Hz"},
-      {kLowCut, 0.5f, "447Hz"},    {kEarlyRef, 0.9884f, "0.99"},  {kMix, 0.0f, "-1.00"},
-      {kMix, 1.0f, "1.00"},        {kLevel, 0.0f, "-15.0dB"},     {kLevel, 1.0f, "15.0dB"},
-      {kMono, 1.0f, "on"},         {kMono, 0.5f, "off"},          {kMono, 0.0f, "off"},
+      {kPreDelay, 0.0f, "0ms"}, {kPreDelay, 0.5f, "75ms"},    {kPreDelay, 1.0f, "150ms"},
+      {kSize, 0.0f, "1.0m2"},   {kSize, 1.0f, "500.0m2"},     {kSize, 0.5f, "22.4m2"},
+      {kDamp, 0.401f, "0.40"},  {kLowCut, 0.0f, "10Hz"},      {kLowCut, 1.0f, "20000Hz"},
+      {kLowCut, 0.5f, "447Hz"}, {kEarlyRef, 0.9884f, "0.99"}, {kMix, 0.0f, "-1.00"},
+      {kMix, 1.0f, "1.00"},     {kLevel, 0.0f, "-15.0dB"},    {kLevel, 1.0f, "15.0dB"},
+      {kMono, 1.0f, "on"},      {kMono, 0.5f, "off"},         {kMono, 0.0f, "off"},
   };
   auto plugin = reverbWith({});
   for (const auto& c : cases) {
@@ -326,12 +336,15 @@ TEST(ReverbParameters, DisplayTexts) {
 
 TEST(ReverbFactoryBank, HoldsTheFortyEightPrograms) {
   auto plugin = reverbWith({});
-  const char* const names[] = {"-- SEND MODE --", "Plate", "Hall",    "GrandHall",  "EmptyHall",
-                               "Delayed",         "Early", "LowCut",  "LowDelayed", "Short"};
+  const char* const names[] = {"-- SEND MODE --", "Plate", "Hall",   "GrandHall",  "EmptyHall",
+                               "Delayed",         "Early", "LowCut", "LowDelayed", "Short"};
   for (int p = 0; p < 48; ++p) {
     char name[vst::kTextBufferSize] = {};
     ASSERT_TRUE(plugin->getProgramNameIndexed(0, p, name));
-    const std::string expected = p < 10 ? names[p] : p == 24 ? "-- INSERT MODE --" : (p > 24 && p < 34) ? names[p - 24] : "-";
+    const std::string expected = p < 10               ? names[p]
+                                 : p == 24            ? "-- INSERT MODE --"
+                                 : (p > 24 && p < 34) ? names[p - 24]
+                                                      : "-";
     EXPECT_EQ(name, expected) << p;
   }
   EXPECT_EQ(plugin->program(4).values[kLowCut], 0.6042f);
@@ -360,7 +373,8 @@ TEST(ReverbChunks, RoundTripThroughAFreshInstance) {
   EXPECT_STREQ(name, "Mine");
   EXPECT_EQ(other->liveValues()[kSize], 0.0f);  // the bank leaves the live values
   ASSERT_EQ(other->setChunk(const_cast<uint8_t*>(preset.data()), 32, true), 1);
-  for (int i = 0; i < kParameterCount; ++i) EXPECT_EQ(other->getParameter(i), plugin->getParameter(i)) << i;
+  for (int i = 0; i < kParameterCount; ++i)
+    EXPECT_EQ(other->getParameter(i), plugin->getParameter(i)) << i;
   EXPECT_EQ(other->setChunk(const_cast<uint8_t*>(preset.data()), 31, true), 0);
 }
 

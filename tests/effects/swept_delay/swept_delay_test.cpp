@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "dsp/output_stage.h"
 #include "effects/chorus/chorus_dsp.h"
 #include "effects/chorus/chorus_identity.h"
 #include "effects/flanger/flanger_dsp.h"
 #include "effects/flanger/flanger_identity.h"
-#include "dsp/output_stage.h"
 #include "effects/frame/effect_plugin.h"
 
 namespace {
@@ -42,7 +42,8 @@ Delays measureDelays(EffectPlugin<Dsp>& plugin, int frames, double longestDelay)
   std::vector<float> ramp(kBlock), outL(kBlock), outR(kBlock);
   for (int start = 0; start < frames; start += kBlock) {
     const int count = std::min(kBlock, frames - start);
-    for (int k = 0; k < count; ++k) ramp[k] = static_cast<float>(((start + k) % kRampPeriod) * kSlope);
+    for (int k = 0; k < count; ++k)
+      ramp[k] = static_cast<float>(((start + k) % kRampPeriod) * kSlope);
     float* inputs[] = {ramp.data(), ramp.data()};
     float* outputs[] = {outL.data(), outR.data()};
     plugin.processReplacing(inputs, outputs, count);
@@ -71,7 +72,8 @@ struct SweepCase {
 // (left * right = base^2 throughout). One whole period is measured once the
 // line holds the longest delay.
 template <class Dsp>
-void checkSweep(const EffectIdentity& identity, double timeRange, int mixIndex, const SweepCase& c) {
+void checkSweep(const EffectIdentity& identity, double timeRange, int mixIndex,
+                const SweepCase& c) {
   SCOPED_TRACE(c.what);
   auto plugin = std::make_unique<EffectPlugin<Dsp>>(nullptr, identity, nullptr);
   plugin->setSampleRate(c.sampleRate);

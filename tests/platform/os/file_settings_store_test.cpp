@@ -163,7 +163,7 @@ TEST_F(FileSettingsStoreTest, TheNextWriteOfAKeyRemovesWhatKilledWritersLeft) {
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   const fs::path key = valueFile().parent_path();
   const std::string dead = ".tmp-" + std::to_string(child) + "-7";
-  const std::string ours = ".tmp-" + std::to_string(::getpid()) + "-999";   // may be mid-write
+  const std::string ours = ".tmp-" + std::to_string(::getpid()) + "-999";  // may be mid-write
   const std::string alive = ".tmp-" + std::to_string(::getppid()) + "-3";  // another live writer
   for (const std::string& name : {dead, ours, alive, std::string(".tmp-x-1")}) {
     std::ofstream(key / name) << "half a value";

@@ -116,8 +116,11 @@ TEST_F(AudioEffectTest, TextAnswersAreCutToTheBoundOfTheirOperation) {
   const struct {
     int32_t opcode;
     size_t bound;
-  } cases[] = {{effGetParamName, 64},     {effGetProgramName, 24}, {effGetEffectName, 32},
-               {effGetVendorString, 64},  {effGetProgramNameIndexed, 24}};
+  } cases[] = {{effGetParamName, 64},
+               {effGetProgramName, 24},
+               {effGetEffectName, 32},
+               {effGetVendorString, 64},
+               {effGetProgramNameIndexed, 24}};
   for (const auto& c : cases) {
     char buffer[300];
     std::memset(buffer, 'z', sizeof(buffer));

@@ -62,13 +62,20 @@ class SlotProbe : public AudioEffectX {
   float getParameter(int32_t index) override {
     if (index >= 0 && index < kParams) return programs_[curProgram].values[index];
     switch (index) {
-      case 100: return static_cast<float>(longest_);
-      case 101: return static_cast<float>(blockSize);
-      case 102: return tempo_;
-      case 103: return hostRate_;
-      case 104: return hostBlock_;
-      case 105: return static_cast<float>(steppedBlocks_.load());
-      default: return 0.0f;
+      case 100:
+        return static_cast<float>(longest_);
+      case 101:
+        return static_cast<float>(blockSize);
+      case 102:
+        return tempo_;
+      case 103:
+        return hostRate_;
+      case 104:
+        return hostBlock_;
+      case 105:
+        return static_cast<float>(steppedBlocks_.load());
+      default:
+        return 0.0f;
     }
   }
   void getParameterName(int32_t index, char* text) override {

@@ -157,7 +157,8 @@ class TestGain : public AudioEffectX {
   int32_t getVendorVersion() override { return 3; }
   int32_t getPlugCategory() override { return kPlugCategEffect; }
   int32_t canDo(const char* text) override {
-    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0) {
+    if (std::strcmp(text, "receiveVstEvents") == 0 ||
+        std::strcmp(text, "receiveVstMidiEvent") == 0) {
       return 1;
     }
     return -1;

@@ -66,7 +66,8 @@ class TestSynth : public AudioEffectX {
       }
       const float level = sounding_ ? velocity_ : 0.0f;
       const float tone =
-          sounding_ ? level * static_cast<float>(std::cos(kTwoPi * frequency_ * age_ / sampleRate)) : 0.0f;
+          sounding_ ? level * static_cast<float>(std::cos(kTwoPi * frequency_ * age_ / sampleRate))
+                    : 0.0f;
       if (sounding_) ++age_;
       outputs[0][i] = tone;
       outputs[1][i] = tone;
@@ -97,7 +98,8 @@ class TestSynth : public AudioEffectX {
   }
   int32_t getPlugCategory() override { return kPlugCategSynth; }
   int32_t canDo(const char* text) override {
-    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ||
+    if (std::strcmp(text, "receiveVstEvents") == 0 ||
+        std::strcmp(text, "receiveVstMidiEvent") == 0 ||
         std::strcmp(text, "receiveVstTimeInfo") == 0) {
       return 1;
     }

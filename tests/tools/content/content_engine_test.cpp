@@ -52,14 +52,16 @@ class ContentInEngine : public ::testing::Test {
     services.files = &os::systemFileReader();
     services.clock = &os::systemClock();
     services.programFiles = &drum::fxpProgramFileReader();
-    const std::map<std::string, std::string> environment = {{"HOME", (base_ / "home").string()},
-                                                            {"XDG_DATA_HOME", (base_ / "data").string()}};
-    services.folders = os::SpecialFolders([environment](const char* name) -> std::optional<std::string> {
-      const auto found = environment.find(name);
-      if (found == environment.end()) return std::nullopt;
-      return found->second;
-    });
-    drums_ = std::make_unique<drum::VemoDrums>(&hostCallback, std::move(services), drum::OutputMode::Stereo);
+    const std::map<std::string, std::string> environment = {
+        {"HOME", (base_ / "home").string()}, {"XDG_DATA_HOME", (base_ / "data").string()}};
+    services.folders =
+        os::SpecialFolders([environment](const char* name) -> std::optional<std::string> {
+          const auto found = environment.find(name);
+          if (found == environment.end()) return std::nullopt;
+          return found->second;
+        });
+    drums_ = std::make_unique<drum::VemoDrums>(&hostCallback, std::move(services),
+                                               drum::OutputMode::Stereo);
     ASSERT_EQ(drums_->applicationFolderPath(), application_.string());
   }
 
@@ -84,10 +86,11 @@ TEST_F(ContentInEngine, KitsGiveEveryTrackItsSampleAndMix) {
       EXPECT_EQ(drums_->trackSamplePath(t), (application_ / "Samples" / (sound + ".wav")).string());
       EXPECT_GE(drums_->voice(t).sampleIndex, 0) << sound << " has no sample";
       for (const auto& [setting, value] : {std::pair{drum::Setting::Level, drum::kValueLevel},
-                                          std::pair{drum::Setting::Pan, drum::kValuePan},
-                                          std::pair{drum::Setting::Tune, drum::kValueTune},
-                                          std::pair{drum::Setting::Choke, drum::kValueChoke}}) {
-        EXPECT_FLOAT_EQ(drums_->trackSettings().get(t, setting), kit.tracks[static_cast<size_t>(t)].values[value])
+                                           std::pair{drum::Setting::Pan, drum::kValuePan},
+                                           std::pair{drum::Setting::Tune, drum::kValueTune},
+                                           std::pair{drum::Setting::Choke, drum::kValueChoke}}) {
+        EXPECT_FLOAT_EQ(drums_->trackSettings().get(t, setting),
+                        kit.tracks[static_cast<size_t>(t)].values[value])
             << sound;
       }
     }
@@ -105,7 +108,8 @@ TEST_F(ContentInEngine, ProgramsAreTheStateTheEngineSavesAfterLoadingThem) {
     void* data = nullptr;
     const int32_t size = drums_->getChunk(&data, true);
     ASSERT_GT(size, 0);
-    const std::vector<uint8_t> saved(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    const std::vector<uint8_t> saved(static_cast<const uint8_t*>(data),
+                                     static_cast<const uint8_t*>(data) + size);
     EXPECT_EQ(saved, std::vector<uint8_t>(chunk->begin(), chunk->end()));
   }
 }

@@ -47,7 +47,8 @@ CommandRun run(const std::string& command) {
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   std::array<char, 4096> buffer;
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+    result.output.append(buffer.data(), n);
   const int status = pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -67,7 +68,8 @@ std::vector<uint8_t> fileBytes(const fs::path& path) {
 
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -96,7 +98,8 @@ class FactoryContent : public ::testing::Test {
     base_ = fs::path(testing::TempDir()) / ("vemo-content-" + std::to_string(getpid()));
     fs::remove_all(base_);
     application_ = base_ / "data" / "VEMO Studio" / "Pulsor Drums";
-    run_ = run(std::string(VEMO_CONTENT) + " " + shellQuoted(VEMO_GROOVES) + " " + shellQuoted(application_));
+    run_ = run(std::string(VEMO_CONTENT) + " " + shellQuoted(VEMO_GROOVES) + " " +
+               shellQuoted(application_));
   }
   static void TearDownTestSuite() { fs::remove_all(base_); }
 
@@ -105,11 +108,12 @@ class FactoryContent : public ::testing::Test {
   // vemo-host render as a user on a machine with this content installed:
   // the plug-in finds its application folder and keeps its settings under
   // the suite's own folders.
-  static CommandRun render(const std::string& plugin, const std::string& program, const std::string& options,
-                           const fs::path& out) {
-    return run("XDG_DATA_HOME=" + shellQuoted(base_ / "data") + " XDG_CONFIG_HOME=" + shellQuoted(base_ / "config") + " " +
-               VEMO_HOST + " render " + shellQuoted(plugin) + " --program " +
-               shellQuoted(application_ / "Programs" / (program + ".fxp")) + " " + options + " --out " + shellQuoted(out));
+  static CommandRun render(const std::string& plugin, const std::string& program,
+                           const std::string& options, const fs::path& out) {
+    return run("XDG_DATA_HOME=" + shellQuoted(base_ / "data") + " XDG_CONFIG_HOME=" +
+               shellQuoted(base_ / "config") + " " + VEMO_HOST + " render " + shellQuoted(plugin) +
+               " --program " + shellQuoted(application_ / "Programs" / (program + ".fxp")) + " " +
+               options + " --out " + shellQuoted(out));
   }
 
   static drum::ProgramChunk programChunk(const std::string& name) {
@@ -139,9 +143,11 @@ TEST_F(FactoryContent, WritesEveryFileOfTheApplicationFolderAndTheSameBytesAgain
     patternSets.insert(authored.groove.patternSetName + ".ptn");
     if (!authored.groove.programName.empty()) programs.insert(authored.groove.programName + ".fxp");
   }
-  EXPECT_EQ(namesIn(application_), (std::set<std::string>{"Samples", "Drum Kits", "Programs", "Patterns"}));
+  EXPECT_EQ(namesIn(application_),
+            (std::set<std::string>{"Samples", "Drum Kits", "Programs", "Patterns"}));
   EXPECT_EQ(namesIn(application_ / "Samples"), samples);
-  EXPECT_EQ(namesIn(application_ / "Drum Kits"), (std::set<std::string>{"Default.drs", "PulsorRand.drs"}));
+  EXPECT_EQ(namesIn(application_ / "Drum Kits"),
+            (std::set<std::string>{"Default.drs", "PulsorRand.drs"}));
   EXPECT_EQ(namesIn(application_ / "Programs"), programs);
   EXPECT_EQ(namesIn(application_ / "Patterns"), patternSets);
   // The names the drum machine's settings default to, and a few styles.
@@ -150,21 +156,24 @@ TEST_F(FactoryContent, WritesEveryFileOfTheApplicationFolderAndTheSameBytesAgain
   EXPECT_GE(programs.size(), 5u);
 
   const fs::path again = base_ / "again";
-  const CommandRun second = run(std::string(VEMO_CONTENT) + " " + shellQuoted(VEMO_GROOVES) + " " + shellQuoted(again));
+  const CommandRun second =
+      run(std::string(VEMO_CONTENT) + " " + shellQuoted(VEMO_GROOVES) + " " + shellQuoted(again));
   ASSERT_EQ(second.exitCode, 0) << second.output;
   size_t compared = 0;
   for (const auto& entry : fs::recursive_directory_iterator(application_)) {
     if (!entry.is_regular_file()) continue;
     const fs::path relative = fs::relative(entry.path(), application_);
     EXPECT_NE(run_.output.find(relative.string()), std::string::npos) << relative << " not listed";
-    EXPECT_TRUE(fileBytes(entry.path()) == fileBytes(again / relative)) << relative << " differs between runs";
+    EXPECT_TRUE(fileBytes(entry.path()) == fileBytes(again / relative))
+        << relative << " differs between runs";
     ++compared;
   }
   EXPECT_EQ(compared, samples.size() + 2 + programs.size() + patternSets.size());
 }
 
 TEST(VemoContentCommand, RefusesBadArgumentsAndGrooves) {
-  const fs::path base = fs::path(testing::TempDir()) / ("vemo-content-refusals-" + std::to_string(getpid()));
+  const fs::path base =
+      fs::path(testing::TempDir()) / ("vemo-content-refusals-" + std::to_string(getpid()));
   fs::remove_all(base);
   fs::create_directories(base / "grooves");
   fs::create_directories(base / "empty");
@@ -177,15 +186,19 @@ TEST(VemoContentCommand, RefusesBadArgumentsAndGrooves) {
   } cases[] = {
       {"", 2, "usage: vemo-content GROOVE_FOLDER OUTPUT_FOLDER"},
       {shellQuoted(VEMO_GROOVES), 2, "usage"},
-      {shellQuoted(base / "grooves") + " " + shellQuoted(base / "out"), 1, "Bad.groove: line 3: unknown step \"q\""},
+      {shellQuoted(base / "grooves") + " " + shellQuoted(base / "out"), 1,
+       "Bad.groove: line 3: unknown step \"q\""},
       {shellQuoted(base / "empty") + " " + shellQuoted(base / "out"), 1, "no .groove files"},
-      {shellQuoted(base / "missing") + " " + shellQuoted(base / "out"), 1, "cannot list the groove folder"},
-      {shellQuoted(VEMO_GROOVES) + " " + shellQuoted(base / "plain-file"), 1, "cannot create the folder"},
+      {shellQuoted(base / "missing") + " " + shellQuoted(base / "out"), 1,
+       "cannot list the groove folder"},
+      {shellQuoted(VEMO_GROOVES) + " " + shellQuoted(base / "plain-file"), 1,
+       "cannot create the folder"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(std::string(VEMO_CONTENT) + " " + c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                << result.output;
   }
   EXPECT_FALSE(fs::exists(base / "out" / "Patterns" / "Bad.ptn"));
   fs::remove_all(base);
@@ -194,17 +207,21 @@ TEST(VemoContentCommand, RefusesBadArgumentsAndGrooves) {
 TEST_F(FactoryContent, KitsPutEachSoundOnItsTrackFromInsideTheApplicationFolder) {
   for (const char* name : {"Default.drs", "PulsorRand.drs"}) {
     SCOPED_TRACE(name);
-    const std::optional<drum::KitFile> kit = drum::readKitFile(fileBytes(application_ / "Drum Kits" / name));
+    const std::optional<drum::KitFile> kit =
+        drum::readKitFile(fileBytes(application_ / "Drum Kits" / name));
     ASSERT_TRUE(kit.has_value());
     ASSERT_EQ(kit->tracks.size(), static_cast<size_t>(kKitTracks));
     for (int t = 0; t < kKitTracks; ++t) {
       const drum::KitTrack& track = kit->tracks[static_cast<size_t>(t)];
       const std::string sound(kTrackSounds[static_cast<size_t>(t)]);
       EXPECT_EQ(track.samplePath, "\\Samples\\" + sound + ".wav");
-      EXPECT_TRUE(fs::is_regular_file(drum::localSamplePath(track.samplePath, application_.string())))
+      EXPECT_TRUE(
+          fs::is_regular_file(drum::localSamplePath(track.samplePath, application_.string())))
           << track.samplePath;
       // Closed and open hat cut each other, nothing else does.
-      EXPECT_EQ(track.values[drum::kValueChoke], sound == "Closed Hat" || sound == "Open Hat" ? 1.0f : 0.0f) << sound;
+      EXPECT_EQ(track.values[drum::kValueChoke],
+                sound == "Closed Hat" || sound == "Open Hat" ? 1.0f : 0.0f)
+          << sound;
       // At or below unity gain (knob 0.869176), and never muted by the level.
       EXPECT_LE(track.values[drum::kValueLevel], 0.869176f) << sound;
       EXPECT_GT(track.values[drum::kValueLevel], 0.4f) << sound;
@@ -221,7 +238,9 @@ TEST_F(FactoryContent, PatternSetsReadBackAsAuthored) {
     drum::resetSequencerState(*authored, ranges);
     content::fillPatternStore(groove.groove, *authored, ranges);
     drum::resetSequencerState(*read, ranges);
-    drum::readPatternSet(*read, ranges, fileBytes(application_ / "Patterns" / (groove.groove.patternSetName + ".ptn")));
+    drum::readPatternSet(
+        *read, ranges,
+        fileBytes(application_ / "Patterns" / (groove.groove.patternSetName + ".ptn")));
     int notes = 0;
     for (int p = 0; p < drum::kPatternCount; ++p) {
       EXPECT_EQ(read->length[p].load(), authored->length[p].load()) << "pattern " << p + 1;
@@ -260,16 +279,20 @@ TEST_F(FactoryContent, ProgramsHoldTheirKitPatternsAndTempo) {
     EXPECT_EQ(chunk.sequencer[drum::kSeqTriggerKey], -1);
     for (int t = 0; t < kKitTracks; ++t) {
       const drum::ChunkTrack& track = chunk.tracks[static_cast<size_t>(t)];
-      EXPECT_EQ(track.samplePath, "\\Samples\\" + std::string(kTrackSounds[static_cast<size_t>(t)]) + ".wav");
+      EXPECT_EQ(track.samplePath,
+                "\\Samples\\" + std::string(kTrackSounds[static_cast<size_t>(t)]) + ".wav");
       EXPECT_EQ(track.values[drum::kValueSynthOn], 0.0f);
       for (int p = 0; p < drum::kChunkPatterns; ++p) {
-        const std::vector<content::GrooveStep>& steps = groove.patterns[static_cast<size_t>(p)].steps[static_cast<size_t>(t)];
+        const std::vector<content::GrooveStep>& steps =
+            groove.patterns[static_cast<size_t>(p)].steps[static_cast<size_t>(t)];
         for (size_t s = 0; s < steps.size(); ++s) {
-          ASSERT_EQ(track.velocity[static_cast<size_t>(p)][s], steps[s].velocity) << "pattern " << p + 1 << " track " << t;
+          ASSERT_EQ(track.velocity[static_cast<size_t>(p)][s], steps[s].velocity)
+              << "pattern " << p + 1 << " track " << t;
         }
       }
     }
-    for (const drum::ChunkPlugin& effect : chunk.effects) EXPECT_TRUE(effect.state.empty() && effect.path.empty());
+    for (const drum::ChunkPlugin& effect : chunk.effects)
+      EXPECT_TRUE(effect.state.empty() && effect.path.empty());
   }
 }
 
@@ -291,11 +314,13 @@ TEST_F(FactoryContent, EveryProgramPlaysInTheDrumMachineAtItsOwnTempo) {
     const CommandRun result = render(DRUM_PLUGIN, groove.programName, "--bars 2 --block 333", out);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output.find("note:"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("at its own tempo, " + std::to_string(groove.tempo) + " BPM"), std::string::npos)
+    EXPECT_NE(result.output.find("at its own tempo, " + std::to_string(groove.tempo) + " BPM"),
+              std::string::npos)
         << result.output;
     const wavio::WavReadResult wav = wavio::readWavFile(out);
     ASSERT_TRUE(wav.ok()) << wav.error;
-    EXPECT_EQ(wav.audio.frameCount(), static_cast<size_t>(std::llround(2 * 4 * 60.0 / groove.tempo * 44100)));
+    EXPECT_EQ(wav.audio.frameCount(),
+              static_cast<size_t>(std::llround(2 * 4 * 60.0 / groove.tempo * 44100)));
     // Heard, with headroom: the loudest hit between -20 and -1 dBFS.
     const float peak = peakOf(wav.audio);
     EXPECT_GT(peak, 0.1f);
@@ -305,13 +330,15 @@ TEST_F(FactoryContent, EveryProgramPlaysInTheDrumMachineAtItsOwnTempo) {
 
 TEST_F(FactoryContent, TheDefaultProgramPlaysItsKicksOnTheirSteps) {
   const auto grooves = authoredGrooves();
-  const auto pulsor = std::find_if(grooves.begin(), grooves.end(),
-                                   [](const AuthoredGroove& g) { return g.groove.programName == "PulsorRand"; });
+  const auto pulsor = std::find_if(grooves.begin(), grooves.end(), [](const AuthoredGroove& g) {
+    return g.groove.programName == "PulsorRand";
+  });
   ASSERT_NE(pulsor, grooves.end());
   const Groove& groove = pulsor->groove;
   const fs::path out = base_ / "PulsorRand-tracks.wav";
   // The multi-output build gives every track an output: the kick is output 2.
-  const CommandRun result = render(DRUM_MULTI_PLUGIN, "PulsorRand", "--bars 1 --all-outputs --block 100", out);
+  const CommandRun result =
+      render(DRUM_MULTI_PLUGIN, "PulsorRand", "--bars 1 --all-outputs --block 100", out);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const wavio::WavReadResult wav = wavio::readWavFile(out);
   ASSERT_TRUE(wav.ok()) << wav.error;
@@ -321,7 +348,8 @@ TEST_F(FactoryContent, TheDefaultProgramPlaysItsKicksOnTheirSteps) {
   // The pattern the chain plays first, its kick steps on the sample grid.
   const std::vector<content::PatternEntry> order = content::playSequence(groove, 1);
   ASSERT_EQ(order.size(), 1u);
-  const std::vector<content::GrooveStep>& steps = groove.patterns[static_cast<size_t>(order[0].pattern)].steps[0];
+  const std::vector<content::GrooveStep>& steps =
+      groove.patterns[static_cast<size_t>(order[0].pattern)].steps[0];
   ASSERT_EQ(groove.swing, 0);
   const double samplesPerStep = 60.0 / groove.tempo * 0.25 * 44100;
   // How long one kick rings: the sample played at the program's tune.
@@ -342,7 +370,8 @@ TEST_F(FactoryContent, TheDefaultProgramPlaysItsKicksOnTheirSteps) {
     } else {
       // On a kick still ringing it restarts after a short fade.
       float loudest = 0.0f;
-      for (int i = frame; i < frame + 2000; ++i) loudest = std::max(loudest, std::abs(kick[static_cast<size_t>(i)]));
+      for (int i = frame; i < frame + 2000; ++i)
+        loudest = std::max(loudest, std::abs(kick[static_cast<size_t>(i)]));
       EXPECT_GT(loudest, 0.05f) << "no kick at step " << s + 1;
     }
     lastStart = frame;
@@ -355,7 +384,8 @@ TEST_F(FactoryContent, TheDefaultProgramPlaysItsKicksOnTheirSteps) {
   for (size_t i = 0; i < kick.size(); ++i) {
     if (kick[i] == 0.0f) continue;
     bool silentBefore = true;
-    for (size_t j = i >= 64 ? i - 64 : 0; j < i; ++j) silentBefore = silentBefore && kick[j] == 0.0f;
+    for (size_t j = i >= 64 ? i - 64 : 0; j < i; ++j)
+      silentBefore = silentBefore && kick[j] == 0.0f;
     if (silentBefore) found.push_back(static_cast<int>(i) == 1 ? 0 : static_cast<int>(i));
   }
   EXPECT_EQ(found, fromSilence);

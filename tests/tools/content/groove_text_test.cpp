@@ -65,7 +65,7 @@ TEST(GrooveText, ReadsGridsSettingsAndKitChanges) {
   EXPECT_TRUE(three.used);
   EXPECT_FALSE(three.inChain);
   EXPECT_EQ(three.length, 16);
-  const std::vector<GrooveStep> kick = {{127, 0}, {}, {40, 0}, {}, {72, 0}, {}, {100, 0}, {},
+  const std::vector<GrooveStep> kick = {{127, 0}, {}, {40, 0},  {}, {72, 0},  {}, {100, 0}, {},
                                         {100, 1}, {}, {100, 2}, {}, {100, 3}, {}, {},       {}};
   EXPECT_EQ(three.steps[kKick], kick);
   EXPECT_EQ(three.steps[kKickDeep][15], (GrooveStep{127, 0}));
@@ -103,7 +103,8 @@ TEST(GrooveText, RefusesWithTheLineAndTheReason) {
       {head + "Kick x...\n", "line 2: a row before the first \"pattern\""},
       {head + "pattern 1\nKick x.y.\n", "line 3: unknown step \"y\""},
       {head + "pattern 1\nKick x...\nKick ..x.\n", "line 4: Kick has two rows"},
-      {head + "pattern 1\nKick x...\nSnare x.......\n", "line 4: this row has 8 steps, the pattern's first row 4"},
+      {head + "pattern 1\nKick x...\nSnare x.......\n",
+       "line 4: this row has 8 steps, the pattern's first row 4"},
       {head + "pattern 1\nKick " + std::string(65, '.') + "\n", "line 3: a row has 1 to 64 steps"},
       {head + "pattern 1\nKickx...\n", "line 3: neither a setting nor a row"},
       {head + "pattern 1\n", "pattern 1 has no rows"},
@@ -113,8 +114,8 @@ TEST(GrooveText, RefusesWithTheLineAndTheReason) {
       {head + "pattern 1 chain\nKick " + std::string(16, '.') + "\npattern 2 chain\nKick " +
            std::string(16, '.') + "\npattern 3 chain\nKick " + std::string(32, '.') + "\n",
        "pattern 3 (32 steps) would be entered at its step 17"},
-      {head + "order random\npattern 1 chain\nKick " + std::string(16, '.') + "\npattern 2 chain\nKick " +
-           std::string(32, '.') + "\n",
+      {head + "order random\npattern 1 chain\nKick " + std::string(16, '.') +
+           "\npattern 2 chain\nKick " + std::string(32, '.') + "\n",
        "in random order every chained pattern needs the same length"},
   };
   for (const auto& c : cases) {
@@ -143,8 +144,8 @@ TEST(PlayOrder, FollowsTheSequencerAndItsBoundaries) {
   EXPECT_EQ(entries[3].firstStep, 64);
 
   // Loop repeats the start pattern from the first step on.
-  const GrooveRead loop =
-      parseGroove("patterns P\norder loop\nstart 2\npattern 1\nKick xxxx\npattern 2\nKick xxxxxxxx\n");
+  const GrooveRead loop = parseGroove(
+      "patterns P\norder loop\nstart 2\npattern 1\nKick xxxx\npattern 2\nKick xxxxxxxx\n");
   ASSERT_TRUE(loop.ok()) << loop.error;
   EXPECT_EQ(patternsOf(playSequence(loop.groove, 16)), (std::vector<int>{2, 2}));
 }

@@ -36,7 +36,8 @@ CommandRun runKitgen(const std::string& arguments) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   std::array<char, 4096> buffer;
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+    result.output.append(buffer.data(), n);
   const int status = pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -59,7 +60,8 @@ class KitFiles : public ::testing::Test {
   // One run for the whole suite; the folder is nested so that it must be created.
   static void SetUpTestSuite() {
     // Per process: the test runner may run these cases in parallel processes.
-    folder_ = fs::path(testing::TempDir()) / ("kitgen-files-" + std::to_string(getpid())) / "Samples";
+    folder_ =
+        fs::path(testing::TempDir()) / ("kitgen-files-" + std::to_string(getpid())) / "Samples";
     fs::remove_all(folder_.parent_path());
     run_ = runKitgen(quoted(folder_));
   }
@@ -75,10 +77,12 @@ CommandRun KitFiles::run_;
 TEST_F(KitFiles, WritesExactlyTheTwelveKitFilesAndListsThem) {
   ASSERT_EQ(run_.exitCode, 0) << run_.output;
   std::set<std::string> present;
-  for (const auto& entry : fs::directory_iterator(folder_)) present.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder_))
+    present.insert(entry.path().filename().string());
   EXPECT_EQ(present, std::set<std::string>(kKitFiles.begin(), kKitFiles.end()));
   for (const std::string& name : kKitFiles) {
-    EXPECT_NE(run_.output.find(name), std::string::npos) << name << " not listed in\n" << run_.output;
+    EXPECT_NE(run_.output.find(name), std::string::npos) << name << " not listed in\n"
+                                                         << run_.output;
   }
 }
 
@@ -122,7 +126,8 @@ TEST_F(KitFiles, ASecondRunWritesTheSameBytes) {
 }
 
 TEST(KitgenCommand, RefusesMissingArgumentsAndFoldersItCannotCreate) {
-  const fs::path base = fs::path(testing::TempDir()) / ("kitgen-refusals-" + std::to_string(getpid()));
+  const fs::path base =
+      fs::path(testing::TempDir()) / ("kitgen-refusals-" + std::to_string(getpid()));
   fs::remove_all(base);
   fs::create_directories(base);
   std::ofstream(base / "plain-file") << "not a folder";

@@ -37,7 +37,8 @@ inline std::vector<double> powerSpectrum(std::span<const float> samples, bool ha
 }
 
 // Share of the energy in [lowHz, highHz).
-inline double energyFraction(const std::vector<double>& power, double binHz, double lowHz, double highHz) {
+inline double energyFraction(const std::vector<double>& power, double binHz, double lowHz,
+                             double highHz) {
   double inside = 0, total = 0;
   for (std::size_t k = 0; k < power.size(); ++k) {
     const double hz = static_cast<double>(k) * binHz;

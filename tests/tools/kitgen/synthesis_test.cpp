@@ -20,8 +20,8 @@ constexpr double kRate = 44100.0;
 
 const std::vector<float>& sound(const std::string& fileName) {
   static const std::vector<kitgen::KitSound> kit = kitgen::renderKit();
-  const auto found = std::find_if(kit.begin(), kit.end(),
-                                  [&](const kitgen::KitSound& s) { return s.fileName == fileName; });
+  const auto found = std::find_if(
+      kit.begin(), kit.end(), [&](const kitgen::KitSound& s) { return s.fileName == fileName; });
   if (found == kit.end()) {
     ADD_FAILURE() << "no sound " << fileName;
     static const std::vector<float> none;
@@ -46,16 +46,12 @@ TEST(KitSynthesis, EnergySitsInEachSoundsBand) {
     const char* fileName;
     double lowHz, highHz, minimumShare;
   } cases[] = {
-      {"Kick.wav", 0, 200, 0.95},
-      {"Kick Deep.wav", 0, 200, 0.95},
+      {"Kick.wav", 0, 200, 0.95},          {"Kick Deep.wav", 0, 200, 0.95},
       {"Snare.wav", 150, 260, 0.3},     // the tuned body
       {"Snare.wav", 1500, 22050, 0.3},  // and the wires
-      {"Clap.wav", 700, 3000, 0.65},
-      {"Closed Hat.wav", 5000, 22050, 0.93},
-      {"Open Hat.wav", 5000, 22050, 0.93},
-      {"Rim.wav", 300, 3000, 0.9},
-      {"Cymbal.wav", 3000, 22050, 0.95},
-      {"Cowbell.wav", 400, 2000, 0.9},
+      {"Clap.wav", 700, 3000, 0.65},       {"Closed Hat.wav", 5000, 22050, 0.93},
+      {"Open Hat.wav", 5000, 22050, 0.93}, {"Rim.wav", 300, 3000, 0.9},
+      {"Cymbal.wav", 3000, 22050, 0.95},   {"Cowbell.wav", 400, 2000, 0.9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileName);
@@ -63,7 +59,8 @@ TEST(KitSynthesis, EnergySitsInEachSoundsBand) {
     // The first 8192 samples (186 ms) hold the attack and most of the energy.
     const std::span<const float> head(samples.data(), std::min<size_t>(samples.size(), 8192));
     const std::vector<double> power = kitgen_test::powerSpectrum(head, false);
-    EXPECT_GE(kitgen_test::energyFraction(power, kRate / static_cast<double>(head.size()), c.lowHz, c.highHz),
+    EXPECT_GE(kitgen_test::energyFraction(power, kRate / static_cast<double>(head.size()), c.lowHz,
+                                          c.highHz),
               c.minimumShare);
   }
 }
@@ -88,7 +85,8 @@ TEST(KitSynthesis, BothHatsStartFromTheSameMetal) {
   EXPECT_GT(cross / std::sqrt(closedEnergy * openEnergy), 0.98);
 }
 
-double dominantHz(const std::vector<float>& samples, double fromSeconds, double lowHz, double highHz) {
+double dominantHz(const std::vector<float>& samples, double fromSeconds, double lowHz,
+                  double highHz) {
   const auto start = static_cast<size_t>(fromSeconds * kRate);
   const std::span<const float> window(samples.data() + start, 8820);
   const std::vector<double> power = kitgen_test::powerSpectrum(window, true);
@@ -98,7 +96,8 @@ double dominantHz(const std::vector<float>& samples, double fromSeconds, double 
     if (power[k] > power[best]) best = k;
   }
   // Parabolic interpolation on the log power between neighbouring bins.
-  const double a = std::log(power[best - 1]), b = std::log(power[best]), c = std::log(power[best + 1]);
+  const double a = std::log(power[best - 1]), b = std::log(power[best]),
+               c = std::log(power[best + 1]);
   return (static_cast<double>(best) + 0.5 * (a - c) / (a - 2 * b + c)) * binHz;
 }
 
@@ -125,7 +124,8 @@ TEST(KitSynthesis, BandLimitedSquareLeavesNothingAboveItsLimit) {
 
 TEST(KitSynthesis, FinishingNormalisesFadesAndLeavesSilenceSilent) {
   std::vector<double> tone(4410);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3 + 0.2 * std::sin(0.05 * static_cast<double>(i));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = 0.3 + 0.2 * std::sin(0.05 * static_cast<double>(i));
   const std::vector<float> finished = kitgen::finishSound(tone, 0.01);
   float peak = 0;
   for (float x : finished) peak = std::max(peak, std::abs(x));

@@ -29,7 +29,8 @@ void expectEvents(const std::vector<MidiEvent>& events, const std::vector<Expect
     EXPECT_EQ(e.tick, expected[i].tick) << "event " << i;
     EXPECT_DOUBLE_EQ(e.seconds, expected[i].seconds) << "event " << i;
     EXPECT_EQ(e.track, expected[i].track) << "event " << i;
-    EXPECT_EQ(std::vector<std::uint8_t>(e.bytes.begin(), e.bytes.begin() + e.size), expected[i].bytes)
+    EXPECT_EQ(std::vector<std::uint8_t>(e.bytes.begin(), e.bytes.begin() + e.size),
+              expected[i].bytes)
         << "event " << i;
   }
 }
@@ -37,12 +38,12 @@ void expectEvents(const std::vector<MidiEvent>& events, const std::vector<Expect
 TEST(MidiFileReader, Format0KeepsEveryChannelMessageThroughRunningStatus) {
   smf::Track track;
   track.at(0, {0x90, 60, 100})
-      .at(48, {62, 90})                          // running status
-      .at(0, {0xF0, 0x03, 0x01, 0x02, 0xF7})     // system exclusive: read past
-      .at(0, {0xFF, 0x01, 0x02, 'h', 'i'})       // text: read past
-      .at(48, {64, 80})                          // the status still runs on
+      .at(48, {62, 90})                       // running status
+      .at(0, {0xF0, 0x03, 0x01, 0x02, 0xF7})  // system exclusive: read past
+      .at(0, {0xFF, 0x01, 0x02, 'h', 'i'})    // text: read past
+      .at(48, {64, 80})                       // the status still runs on
       .at(0, {0xC1, 5})
-      .at(24, {6})                               // running program change: one data byte
+      .at(24, {6})  // running program change: one data byte
       .at(0, {0xB0, 7, 100})
       .at(0, {0xE0, 0, 64})
       .at(0, {0xD2, 50})
@@ -130,24 +131,29 @@ TEST(MidiFileReader, RefusesBrokenAndHostileFilesWithAReason) {
       {"header cut", cutHeader, "header chunk is cut short"},
       {"format 2", smf::file(2, 96, {smf::Track().end()}), "format 2 files"},
       {"format 7", smf::header(7, 0, 96), "unknown format 7"},
-      {"format 0, two tracks", smf::file(0, 96, {smf::Track().end(), smf::Track().end()}), "announces 2"},
+      {"format 0, two tracks", smf::file(0, 96, {smf::Track().end(), smf::Track().end()}),
+       "announces 2"},
       {"SMPTE division", smf::file(0, 0xE728, {smf::Track().end()}), "SMPTE time division"},
       {"no ticks", smf::file(0, 0, {smf::Track().end()}), "0 ticks per quarter"},
       {"missing track", smf::header(1, 2, 96), "announces 2 tracks, but the file holds 0"},
       {"chunk past end", longChunk, "declares 100 bytes, but only 5 follow"},
       {"chunk header cut", cutChunkHeader, "chunk header cut short (byte 14)"},
-      {"long number", withTrack({0x81, 0x81, 0x81, 0x81, 0x00}), "longer than four bytes (byte 22)"},
+      {"long number", withTrack({0x81, 0x81, 0x81, 0x81, 0x00}),
+       "longer than four bytes (byte 22)"},
       {"number cut", withTrack({0x81}), "inside a variable-length number"},
       {"nothing after delta", withTrack({0x00}), "ends after a delta time"},
       {"message cut", withTrack({0x00, 0x90, 60}), "inside a channel message"},
-      {"status as data", withTrack({0x00, 0x90, 60, 0x90}), "0x90 where a data byte belongs (byte 25)"},
+      {"status as data", withTrack({0x00, 0x90, 60, 0x90}),
+       "0x90 where a data byte belongs (byte 25)"},
       {"data first", withTrack({0x00, 60, 100}), "without a status byte"},
       {"system common", withTrack({0x00, 0xF4}), "0xF4 has no place"},
       {"meta type cut", withTrack({0x00, 0xFF}), "inside a meta event"},
-      {"meta past end", withTrack({0x00, 0xFF, 0x01, 0x10, 'a'}), "meta event of 16 bytes runs past"},
+      {"meta past end", withTrack({0x00, 0xFF, 0x01, 0x10, 'a'}),
+       "meta event of 16 bytes runs past"},
       {"sysex past end", withTrack({0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F}),
        "system exclusive event of 268435455 bytes runs past"},
-      {"tempo of two bytes", withTrack({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}), "tempo event of 2 bytes"},
+      {"tempo of two bytes", withTrack({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}),
+       "tempo event of 2 bytes"},
       {"tempo of zero", withTrack({0x00, 0xFF, 0x51, 0x03, 0, 0, 0}), "tempo of 0"},
       {"second track broken", secondTrackBroken, "track 1: status byte 0xF4"},
   };
@@ -164,12 +170,14 @@ TEST(MidiFileReader, ReadsFilesFromDiskAndExplainsWhatCannotBeOpened) {
   std::filesystem::create_directories(folder);
   const smf::Bytes bytes = smf::file(0, 96, {smf::Track().at(96, {0x90, 60, 100}).end()});
   std::ofstream(folder + "song.mid", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   const MidiReadResult good = midifile::readMidiFile(folder + "song.mid");
   ASSERT_TRUE(good.ok()) << good.error;
   EXPECT_EQ(good.file.events.size(), 1u);
 
-  EXPECT_NE(midifile::readMidiFile(folder + "missing.mid").error.find("cannot open"), std::string::npos);
+  EXPECT_NE(midifile::readMidiFile(folder + "missing.mid").error.find("cannot open"),
+            std::string::npos);
   EXPECT_NE(midifile::readMidiFile(folder).error.find("folder"), std::string::npos);
 }
 

@@ -19,13 +19,15 @@ inline void appendU16(Bytes& out, std::uint16_t value) {
 }
 
 inline void appendU32(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // A variable-length quantity: seven bits a byte, most significant first.
 inline Bytes vlq(std::uint32_t value) {
   Bytes out{static_cast<std::uint8_t>(value & 0x7F)};
-  while ((value >>= 7) != 0) out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+  while ((value >>= 7) != 0)
+    out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
   return out;
 }
 
@@ -65,7 +67,8 @@ inline Bytes header(std::uint16_t format, std::uint16_t tracks, std::uint16_t di
 }
 
 // A whole file: the header announcing the tracks, then their chunks.
-inline Bytes file(std::uint16_t format, std::uint16_t division, std::initializer_list<Track> tracks) {
+inline Bytes file(std::uint16_t format, std::uint16_t division,
+                  std::initializer_list<Track> tracks) {
   Bytes out = header(format, static_cast<std::uint16_t>(tracks.size()), division);
   for (const Track& track : tracks) appendChunk(out, "MTrk", track.bytes);
   return out;

@@ -17,8 +17,8 @@ TEST(TempoMap, TimesTicksThroughEachTempoAndBack) {
     std::uint64_t tick;
     double seconds;
     double bpm;
-  } points[] = {{0, 0.0, 120.0},    {240, 0.25, 120.0}, {960, 1.0, 60.0},
-                {1200, 1.5, 60.0},  {1920, 3.0, 240.0}, {2400, 3.25, 240.0}};
+  } points[] = {{0, 0.0, 120.0},   {240, 0.25, 120.0}, {960, 1.0, 60.0},
+                {1200, 1.5, 60.0}, {1920, 3.0, 240.0}, {2400, 3.25, 240.0}};
   for (const auto& p : points) {
     EXPECT_DOUBLE_EQ(map.secondsAt(p.tick), p.seconds) << p.tick;
     EXPECT_DOUBLE_EQ(map.quartersAt(p.seconds), p.tick / 480.0) << p.tick;
@@ -28,7 +28,8 @@ TEST(TempoMap, TimesTicksThroughEachTempoAndBack) {
 }
 
 TEST(TempoMap, LastChangeAtATickHoldsAndConstantMapsKeepOneTempo) {
-  const std::vector<TempoChange> changes = {{0, 1'000'000.0}, {0, 400'000.0}, {96, 800'000.0}, {96, 600'000.0}};
+  const std::vector<TempoChange> changes = {
+      {0, 1'000'000.0}, {0, 400'000.0}, {96, 800'000.0}, {96, 600'000.0}};
   const TempoMap map(96, changes);
   EXPECT_DOUBLE_EQ(map.secondsAt(96), 0.4);
   EXPECT_DOUBLE_EQ(map.secondsAt(192), 1.0);

@@ -32,7 +32,8 @@ class DrumSlotsCli : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string render(const std::string& options) {
-    return "render " + quoted(DRUM_PLUGIN) + " --out " + quoted(folder + "out.wav") + " --seconds 0.5 " + options;
+    return "render " + quoted(DRUM_PLUGIN) + " --out " + quoted(folder + "out.wav") +
+           " --seconds 0.5 " + options;
   }
   std::string folder;
 };
@@ -53,17 +54,20 @@ TEST_F(DrumSlotsCli, RenderFillsTheSlots) {
       {"--slot-param send1:x=0.5", 2, "bad slot parameter"},
       {"--slot-param send1:0=1.5", 2, "bad slot parameter"},
       {"--slot-param send1:0=0.5", 3, "send1 has no plug-in with a parameter 0"},
-      {"--slot insert2=" + quoted(TEST_GAIN_PLUGIN) + " --slot-param insert2:9=0.5", 3, "no plug-in with a parameter 9"},
+      {"--slot insert2=" + quoted(TEST_GAIN_PLUGIN) + " --slot-param insert2:9=0.5", 3,
+       "no plug-in with a parameter 9"},
       {"--slot send1=" + quoted(TEST_SYNTH_PLUGIN), 3, "did not load"},
       {"--slot send1=" + quoted(folder + "missing.so"), 3, "did not load"},
   };
   for (const auto& c : bad) {
     const CommandRun result = run(render(c.options));
     EXPECT_EQ(result.exitCode, c.exitCode) << c.options << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.options << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.options << "\n"
+                                                                << result.output;
   }
-  const CommandRun notDrums = run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(folder + "o.wav") +
-                                  " --seconds 0.1 --slot send1=" + quoted(TEST_GAIN_PLUGIN));
+  const CommandRun notDrums =
+      run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(folder + "o.wav") +
+          " --seconds 0.1 --slot send1=" + quoted(TEST_GAIN_PLUGIN));
   EXPECT_EQ(notDrums.exitCode, 3);
   EXPECT_NE(notDrums.output.find("need the drum machine"), std::string::npos) << notDrums.output;
 }
@@ -77,14 +81,17 @@ TEST_F(DrumSlotsCli, InfoListsTheSlotsOfAProgramFile) {
   chunk.sequencer[kSeqFirstSlotOn + 2] = 1;
   const std::vector<uint8_t> bytes = writeProgramChunk(chunk);
   const std::vector<uint8_t> file = writeProgramFile(bytes, kStereoUniqueId, "Song");
-  std::ofstream(folder + "Song.fxp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                               static_cast<std::streamsize>(file.size()));
+  std::ofstream(folder + "Song.fxp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   const CommandRun info = run("info " + quoted(folder + "Song.fxp"));
   ASSERT_EQ(info.exitCode, 0) << info.output;
-  EXPECT_NE(info.output.find("Slot send1    off  Reverb.so  program 3, state 120 bytes"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Slot send2    off  (empty)"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Slot insert1  on   /usr/lib/vst/ZamComp-vst.so  program 0, state 40 bytes"),
+  EXPECT_NE(info.output.find("Slot send1    off  Reverb.so  program 3, state 120 bytes"),
             std::string::npos)
+      << info.output;
+  EXPECT_NE(info.output.find("Slot send2    off  (empty)"), std::string::npos) << info.output;
+  EXPECT_NE(
+      info.output.find("Slot insert1  on   /usr/lib/vst/ZamComp-vst.so  program 0, state 40 bytes"),
+      std::string::npos)
       << info.output;
 }
 

@@ -34,7 +34,8 @@ class ExportMidiCli : public ::testing::Test {
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = folder + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -51,7 +52,8 @@ class ExportMidiCli : public ::testing::Test {
     chunk.sequencer[drum::kSeqSwing] = 64;
     chunk.sequencer[drum::kSeqFillAttenuation] = 64;
     chunk.sequencer[drum::kSeqInternalTempo] = 120;
-    return write("song.fxp", drum::writeProgramFile(drum::writeProgramChunk(chunk), pluginId, "song"));
+    return write("song.fxp",
+                 drum::writeProgramFile(drum::writeProgramChunk(chunk), pluginId, "song"));
   }
 
   std::vector<std::vector<uint8_t>> notesOf(const std::string& path) {
@@ -71,9 +73,9 @@ TEST_F(ExportMidiCli, WritesThePatternsOfTheProgramOrOfAPatternSet) {
   const std::string out = folder + "song.mid";
   CommandRun result = run("export-midi --program " + quoted(program()) + " --out " + quoted(out));
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  const std::vector<std::vector<uint8_t>> expected = {
-      {0, 0x90, 36, 100}, {24, 0x80, 36, 0},
-      {132, 0x90, 37, 90}, {138, 0x90, 37, 90}, {138, 0x80, 37, 0}, {144, 0x80, 37, 0}};
+  const std::vector<std::vector<uint8_t>> expected = {{0, 0x90, 36, 100},  {24, 0x80, 36, 0},
+                                                      {132, 0x90, 37, 90}, {138, 0x90, 37, 90},
+                                                      {138, 0x80, 37, 0},  {144, 0x80, 37, 0}};
   EXPECT_EQ(notesOf(out), expected);
 
   // A pattern set replaces the program's patterns.
@@ -85,7 +87,8 @@ TEST_F(ExportMidiCli, WritesThePatternsOfTheProgramOrOfAPatternSet) {
   store.velocity[2][0][2] = 70.0f;
   const std::string text = drum::writePatternSet(store);
   const std::string set = write("set.ptn", std::vector<uint8_t>(text.begin(), text.end()));
-  result = run("export-midi --program " + quoted(program()) + " --pattern-set " + quoted(set) + " --out " + quoted(out));
+  result = run("export-midi --program " + quoted(program()) + " --pattern-set " + quoted(set) +
+               " --out " + quoted(out));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const std::vector<std::vector<uint8_t>> fromSet = {{48, 0x90, 38, 70}, {72, 0x80, 38, 0}};
   EXPECT_EQ(notesOf(out), fromSet);
@@ -95,8 +98,10 @@ TEST_F(ExportMidiCli, RefusesWhatItCannotUseAndLeavesTheOutputAlone) {
   const std::string out = folder + "keep.mid";
   write("keep.mid", {1, 2, 3});
   const std::vector<uint8_t> effectChunk = {1, 2, 3, 4};
-  const std::string effect = write("effect.fxp", drum::writeProgramFile(effectChunk, 0x56744776, "fx"));
-  std::vector<uint8_t> cut = drum::writeProgramFile(drum::writeProgramChunk(drum::ProgramChunk{}), drum::kStereoUniqueId, "x");
+  const std::string effect =
+      write("effect.fxp", drum::writeProgramFile(effectChunk, 0x56744776, "fx"));
+  std::vector<uint8_t> cut = drum::writeProgramFile(drum::writeProgramChunk(drum::ProgramChunk{}),
+                                                    drum::kStereoUniqueId, "x");
   // A format number newer than any this drum machine reads, in both byte orders.
   const uint8_t newer[8] = {0xD0, 0x07, 0, 0, 0, 0, 0x07, 0xD0};
   std::copy(newer, newer + 8, cut.begin() + 60 + 4);
@@ -108,20 +113,28 @@ TEST_F(ExportMidiCli, RefusesWhatItCannotUseAndLeavesTheOutputAlone) {
   } cases[] = {
       {"export-midi --out " + quoted(out), 2, "needs --program"},
       {"export-midi --program " + quoted(program()), 2, "needs --out"},
-      {"export-midi --program " + quoted(folder + "missing.fxp") + " --out " + quoted(out), 4, "does not exist"},
-      {"export-midi --program " + quoted(effect) + " --out " + quoted(out), 4, "is not a drum machine program"},
-      {"export-midi --program " + quoted(refused) + " --out " + quoted(out), 4, "refused the program"},
-      {"export-midi --program " + quoted(program()) + " --pattern-set " + quoted(folder + "none.ptn") + " --out " + quoted(out), 4,
-       "cannot read the pattern set"},
-      {"export-midi --program " + quoted(program()) + " --out " + quoted(folder + "no/such/folder.mid"), 4, "cannot write"},
+      {"export-midi --program " + quoted(folder + "missing.fxp") + " --out " + quoted(out), 4,
+       "does not exist"},
+      {"export-midi --program " + quoted(effect) + " --out " + quoted(out), 4,
+       "is not a drum machine program"},
+      {"export-midi --program " + quoted(refused) + " --out " + quoted(out), 4,
+       "refused the program"},
+      {"export-midi --program " + quoted(program()) + " --pattern-set " +
+           quoted(folder + "none.ptn") + " --out " + quoted(out),
+       4, "cannot read the pattern set"},
+      {"export-midi --program " + quoted(program()) + " --out " +
+           quoted(folder + "no/such/folder.mid"),
+       4, "cannot write"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                << result.output;
   }
   std::ifstream kept(out, std::ios::binary);
-  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(kept), {}), (std::vector<char>{1, 2, 3}));
+  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(kept), {}),
+            (std::vector<char>{1, 2, 3}));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class RenderCli : public ::testing::Test {
   std::string writeMidi(const std::string& name, const smf::Bytes& bytes) {
     const std::string path = folder + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return quoted(path);
   }
 
@@ -56,7 +57,8 @@ class RenderCli : public ::testing::Test {
   wavio::WavReadResult render(const std::string& arguments, CommandRun* command = nullptr) {
     const std::string out = folder + "out.wav";
     std::filesystem::remove(out);
-    const CommandRun result = run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(out) + " " + arguments);
+    const CommandRun result =
+        run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(out) + " " + arguments);
     if (command != nullptr) *command = result;
     EXPECT_EQ(result.exitCode, 0) << arguments << "\n" << result.output;
     return wavio::readWavFile(out);
@@ -75,7 +77,8 @@ class RenderCli : public ::testing::Test {
   std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = folder + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return quoted(path);
   }
 
@@ -105,7 +108,8 @@ TEST_F(RenderCli, OutputIsTheSameWhateverTheBlockSize) {
   const std::string song = writeMidi("song.mid", smf::file(1, 480, {tempo, notes}));
 
   CommandRun command;
-  const wavio::WavReadResult reference = render("--midi " + song + " --rate 44100 --all-outputs --block 32", &command);
+  const wavio::WavReadResult reference =
+      render("--midi " + song + " --rate 44100 --all-outputs --block 32", &command);
   ASSERT_TRUE(reference.ok()) << reference.error;
   EXPECT_NE(command.output.find("real-time factor"), std::string::npos) << command.output;
   ASSERT_EQ(reference.audio.channels.size(), 4u);
@@ -121,7 +125,8 @@ TEST_F(RenderCli, OutputIsTheSameWhateverTheBlockSize) {
     ASSERT_TRUE(other.ok()) << other.error;
     ASSERT_EQ(other.audio.channels.size(), 4u);
     for (size_t c = 0; c < 4; ++c) {
-      EXPECT_EQ(other.audio.channels[c], reference.audio.channels[c]) << "block " << block << ", output " << c;
+      EXPECT_EQ(other.audio.channels[c], reference.audio.channels[c])
+          << "block " << block << ", output " << c;
     }
   }
 }
@@ -140,12 +145,18 @@ TEST_F(RenderCli, EventsAndBeatsLandOnTheirSamples) {
       {"", 44100, 701 / 960.0, 1.0 + 151 / 480.0, {0.0, 0.5, 1.0, 2.0, 3.0}, 4.0},
       // A tempo given replaces the file's.
       {"--tempo 60", 44100, 701 / 480.0, 1111 / 480.0, {0.0, 1.0, 2.0, 3.0, 4.0}, 5.0},
-      {"--tempo 90", 48000, 701 / 720.0, 1111 / 720.0, {0.0, 2 / 3.0, 4 / 3.0, 2.0, 8 / 3.0, 10 / 3.0}, 4.0},
+      {"--tempo 90",
+       48000,
+       701 / 720.0,
+       1111 / 720.0,
+       {0.0, 2 / 3.0, 4 / 3.0, 2.0, 8 / 3.0, 10 / 3.0},
+       4.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
-    const wavio::WavReadResult result = render("--midi " + song + " --all-outputs --block 100 --rate " +
-                                               std::to_string(c.rate) + " " + c.options);
+    const wavio::WavReadResult result =
+        render("--midi " + song + " --all-outputs --block 100 --rate " + std::to_string(c.rate) +
+               " " + c.options);
     ASSERT_TRUE(result.ok()) << result.error;
     const auto& out = result.audio.channels;
     ASSERT_EQ(out.size(), 4u);
@@ -173,7 +184,8 @@ TEST_F(RenderCli, WithoutMidiTheTransportStillRunsAndOutputsAreChosen) {
   EXPECT_EQ(mainPair.audio.frameCount(), 72000u);
   EXPECT_EQ(mainPair.stored.bitsPerSample, 32);
 
-  const wavio::WavReadResult all = render("--seconds 1.5 --tempo 150 --rate 48000 --all-outputs --format pcm16");
+  const wavio::WavReadResult all =
+      render("--seconds 1.5 --tempo 150 --rate 48000 --all-outputs --format pcm16");
   ASSERT_TRUE(all.ok()) << all.error;
   ASSERT_EQ(all.audio.channels.size(), 4u);
   EXPECT_EQ(all.stored.bitsPerSample, 16);
@@ -183,7 +195,8 @@ TEST_F(RenderCli, WithoutMidiTheTransportStillRunsAndOutputsAreChosen) {
 
 TEST_F(RenderCli, BarsAreWholeBarsOfFourFourAtTheTempo) {
   // At a given tempo: 3 bars at 150 BPM are 4.8 s, beats every 0.4 s.
-  const wavio::WavReadResult constant = render("--bars 3 --tempo 150 --rate 48000 --all-outputs --block 77");
+  const wavio::WavReadResult constant =
+      render("--bars 3 --tempo 150 --rate 48000 --all-outputs --block 77");
   ASSERT_TRUE(constant.ok()) << constant.error;
   EXPECT_EQ(constant.audio.frameCount(), 230400u);
   EXPECT_EQ(rises(constant.audio.channels[kBeat]).size(), 12u);
@@ -202,10 +215,12 @@ TEST_F(RenderCli, ProgramFilesGoToThePluginAsChunks) {
     int exitCode;
   } cases[] = {
       {gainProgram("quiet.fxp", {0, 0, 0x80, 0x3e}, kTestGainId), nullptr, 0},
-      {gainProgram("other.fxp", {0, 0, 0x80, 0x3e}, kTestGainId + 1), "was saved by plug-in 'VtGo', this one is 'VtGn'", 0},
+      {gainProgram("other.fxp", {0, 0, 0x80, 0x3e}, kTestGainId + 1),
+       "was saved by plug-in 'VtGo', this one is 'VtGn'", 0},
       // The test gain takes only 4-byte program chunks, and like all of our
       // plug-ins answers 0 when it refuses one: nothing is rendered.
-      {gainProgram("long.fxp", {0, 0, 0x80, 0x3e, 0}, kTestGainId), "the plug-in refused the program", 4},
+      {gainProgram("long.fxp", {0, 0, 0x80, 0x3e, 0}, kTestGainId),
+       "the plug-in refused the program", 4},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder + "gain.wav");
@@ -213,9 +228,11 @@ TEST_F(RenderCli, ProgramFilesGoToThePluginAsChunks) {
     EXPECT_EQ(result.exitCode, c.exitCode) << c.program << "\n" << result.output;
     EXPECT_EQ(std::filesystem::exists(folder + "gain.wav"), c.exitCode == 0) << c.program;
     if (c.note != nullptr) {
-      EXPECT_NE(result.output.find(c.note), std::string::npos) << c.program << "\n" << result.output;
+      EXPECT_NE(result.output.find(c.note), std::string::npos) << c.program << "\n"
+                                                               << result.output;
     } else {
-      EXPECT_EQ(result.output.find("note:"), std::string::npos) << c.program << "\n" << result.output;
+      EXPECT_EQ(result.output.find("note:"), std::string::npos) << c.program << "\n"
+                                                                << result.output;
     }
     // No progress line where standard error is not a terminal.
     EXPECT_EQ(result.output.find('\r'), std::string::npos) << result.output;
@@ -241,7 +258,8 @@ TEST(RenderProgress, ShowsAfterADelayAtARefreshRateAndErasesItself) {
   on.update(120000, start + 450ms);  // within the refresh interval
   on.update(441000, start + 600ms);
   on.finish();
-  EXPECT_EQ(terminal.str(), "\rrendering  25% (2.5 of 10.0 s)\rrendering 100% (10.0 of 10.0 s)\r\x1b[K");
+  EXPECT_EQ(terminal.str(),
+            "\rrendering  25% (2.5 of 10.0 s)\rrendering 100% (10.0 of 10.0 s)\r\x1b[K");
 }
 
 TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
@@ -251,14 +269,18 @@ TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
   const std::string junk = writeMidi("junk.mid", {'R', 'I', 'F', 'F'});
   const std::string smpte = writeMidi("smpte.mid", smf::file(0, 0xE728, {smf::Track().end()}));
   // 2^28 - 1 ticks at one tick per quarter: about 4 years.
-  const std::string endless = writeMidi("endless.mid", smf::file(0, 1, {smf::Track().end(0x0FFFFFFF)}));
+  const std::string endless =
+      writeMidi("endless.mid", smf::file(0, 1, {smf::Track().end(0x0FFFFFFF)}));
   const std::string gain = quoted(TEST_GAIN_PLUGIN);
   const std::string goodProgram = gainProgram("good.fxp", {0, 0, 0x80, 0x3e}, kTestGainId);
-  const std::vector<uint8_t> chunkFile = vemo::fx::buildChunkProgram({kTestGainId, 1, 1}, 1, "Gain", {{1, 2, 3, 4}});
+  const std::vector<uint8_t> chunkFile =
+      vemo::fx::buildChunkProgram({kTestGainId, 1, 1}, 1, "Gain", {{1, 2, 3, 4}});
   const std::string cutShort = writeFile("cut.fxp", {chunkFile.begin(), chunkFile.end() - 1});
   const float value = 0.5f;
-  const std::string parameters = writeFile("params.fxp", vemo::fx::buildParamProgram({kTestGainId, 1, 1}, "P", {&value, 1}));
-  const std::string bank = writeFile("bank.fxb", vemo::fx::buildChunkBank({kTestGainId, 1, 1}, 2, {{1, 2, 3, 4}}));
+  const std::string parameters =
+      writeFile("params.fxp", vemo::fx::buildParamProgram({kTestGainId, 1, 1}, "P", {&value, 1}));
+  const std::string bank =
+      writeFile("bank.fxb", vemo::fx::buildChunkBank({kTestGainId, 1, 1}, 2, {{1, 2, 3, 4}}));
   const std::string notFx = writeFile("notfx.fxp", std::vector<uint8_t>(100, 'x'));
   const std::string tiny = writeFile("tiny.fxp", {'C', 'c', 'n', 'K'});
   const struct {
@@ -288,21 +310,27 @@ TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
       {"render " + plugin + out + " --bars 0", 2, "bad number of bars"},
       {"render " + plugin + out + " --bars 1.5", 2, "bad number of bars"},
       {"render " + plugin + out + " --bars 2 --seconds 4", 2, "--bars or --seconds, not both"},
-      {"render " + plugin + out + " --bars 1000 --tempo 60", 2, "1000 bars last 4000.0 s, more than render makes"},
+      {"render " + plugin + out + " --bars 1000 --tempo 60", 2,
+       "1000 bars last 4000.0 s, more than render makes"},
       {"render " + plugin + out + " --program ''", 2, "empty program file name"},
-      {"render " + gain + out + " --program " + quoted(folder + "missing.fxp"), 4, "does not exist"},
-      {"render " + gain + out + " --program " + vemo_host_test::quoted(folder), 4, "is not a regular file"},
+      {"render " + gain + out + " --program " + quoted(folder + "missing.fxp"), 4,
+       "does not exist"},
+      {"render " + gain + out + " --program " + vemo_host_test::quoted(folder), 4,
+       "is not a regular file"},
       {"render " + gain + out + " --program " + notFx, 4, "is not a VST program file"},
       {"render " + gain + out + " --program " + tiny, 4, "too short for a VST program file"},
-      {"render " + gain + out + " --program " + parameters, 4, "is a program of parameters ('FxCk')"},
+      {"render " + gain + out + " --program " + parameters, 4,
+       "is a program of parameters ('FxCk')"},
       {"render " + gain + out + " --program " + bank, 4, "is a bank of programs"},
       {"render " + gain + out + " --program " + cutShort, 4, "sizes do not match its length"},
-      {"render " + plugin + out + " --program " + goodProgram, 3, "does not keep its programs as chunks"},
+      {"render " + plugin + out + " --program " + goodProgram, 3,
+       "does not keep its programs as chunks"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(folder + "never.wav"));
 }

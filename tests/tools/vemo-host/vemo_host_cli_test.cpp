@@ -41,18 +41,19 @@ class VemoHostCli : public ::testing::Test {
 TEST_F(VemoHostCli, InfoShowsIdentityParametersAndPrograms) {
   const CommandRun info = run("info " + quoted(TEST_GAIN_PLUGIN));
   ASSERT_EQ(info.exitCode, 0) << info.output;
-  for (const char* expected : {"Effect:     Test Gain", "Vendor:     VEMO", "Unique ID:  VtGn",
-                               "Category:   Effect", "Outputs:    4",
-                               "Flags:      CanReplacing ProgramChunks", "0  Gain = 0.00 dB",
-                               "1  Quiet"}) {
+  for (const char* expected :
+       {"Effect:     Test Gain", "Vendor:     VEMO", "Unique ID:  VtGn", "Category:   Effect",
+        "Outputs:    4", "Flags:      CanReplacing ProgramChunks", "0  Gain = 0.00 dB",
+        "1  Quiet"}) {
     EXPECT_NE(info.output.find(expected), std::string::npos) << expected << "\n" << info.output;
   }
 }
 
 TEST_F(VemoHostCli, ProcessRunsTheEffectOverTheFile) {
   const std::string out = folder + "out.wav";
-  const CommandRun process = run("process " + quoted(TEST_GAIN_PLUGIN) + " " + quoted(folder + "in.wav") +
-                          " " + quoted(out) + " --program 1 --block 100");
+  const CommandRun process =
+      run("process " + quoted(TEST_GAIN_PLUGIN) + " " + quoted(folder + "in.wav") + " " +
+          quoted(out) + " --program 1 --block 100");
   ASSERT_EQ(process.exitCode, 0) << process.output;
   EXPECT_NE(process.output.find("real-time factor"), std::string::npos);
   const wavio::WavReadResult result = wavio::readWavFile(out);
@@ -93,7 +94,8 @@ TEST_F(VemoHostCli, BadInputGivesAMessageAndANonZeroExit) {
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(folder + "never.wav"));
 }
