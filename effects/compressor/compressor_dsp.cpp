@@ -110,6 +110,7 @@ void CompressorDsp::endBlock() {
   meters_.detectorLevel.store(
       6.0f * std::log2(state_.envelope > 0.0f ? state_.envelope : kEnvelopeFloor),
       std::memory_order_relaxed);
+  meters_.blocks.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace vemo::effects

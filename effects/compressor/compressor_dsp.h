@@ -46,6 +46,8 @@ struct CompressorMeters {
   std::atomic<float> reductionDb{0.0f};
   // The detector's level at the end of the block, in dB (the curve's dot).
   std::atomic<float> detectorLevel{-100.0f};
+  // Blocks published so far: the editor sees whether the render runs.
+  std::atomic<uint32_t> blocks{0};
 };
 
 class CompressorDsp {

@@ -148,6 +148,45 @@ ImagePtr meter(int width, int height) {
   return canvas.take();
 }
 
+ImagePtr gainMeter(int width, int barHeight, int meterWidth, gui::Colour accent) {
+  Canvas canvas(width, barHeight * 4);
+  cairo_t* cr = canvas.cr;
+  const int barBottom = barHeight - 9;  // the scale's print below the segments
+  for (int row = 0; row < 4; ++row) {
+    const bool lit = row < 2;
+    const double top = row * barHeight;
+    cairo_rectangle(cr, 0, top, width, barHeight);
+    cairo_set_source_rgb(cr, 0.07, 0.08, 0.09);
+    cairo_fill(cr);
+    for (int x = 1; x < width; x += 6) {
+      // Deep reduction (left) in the accent, light reduction (right) in amber.
+      const double f = std::clamp((meterWidth - x) / 80.0, 0.0, 1.0);
+      const gui::Colour c = mix({240, 200, 60, 255}, accent, f);
+      rgba(cr, lit ? c : mix({18, 20, 23, 255}, c, 0.22));
+      cairo_rectangle(cr, x, top + 2, 5, barBottom - 2);
+      cairo_fill(cr);
+    }
+  }
+  ImagePtr image = canvas.take();
+  for (int row = 0; row < 4; ++row) {
+    const bool lit = row < 2;
+    const int top = row * barHeight;
+    const gui::Colour print = lit ? kPrint : kDim;
+    // One dB of reduction is 6 pixels: r dB at meterWidth + 5 - 6 r.
+    for (int r = 20; r >= 0; r -= 5) {
+      const int x = std::min(meterWidth + 5 - 6 * r, meterWidth - 1);
+      const char* label = r == 20 ? "-20" : r == 15 ? "-15" : r == 10 ? "-10" : r == 5 ? "-5" : "0";
+      const gui::Align align = r == 0 ? gui::Align::Right : gui::Align::Centre;
+      const gui::Rect box = r == 0 ? gui::Rect{x - 20, top + barBottom, x + 1, top + barHeight}
+                                   : gui::Rect{x - 10, top + barBottom, x + 10, top + barHeight};
+      text(*image, label, box, 7.0, print, false, align);
+    }
+    if (!lit)
+      text(*image, row == 2 ? "L" : "R", {1, top + 2, 12, top + barBottom}, 8.0, kPrint, true);
+  }
+  return image;
+}
+
 ImagePtr light(int width, int height, gui::Colour lit) {
   Canvas canvas(width, height * 2);
   cairo_t* cr = canvas.cr;

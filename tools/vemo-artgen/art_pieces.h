@@ -18,6 +18,11 @@ using ImagePtr = std::unique_ptr<gui::Image>;
 ImagePtr knobStrip(int size, gui::Colour accent);
 // Meter: unlit half on top, lit half below, each width × height.
 ImagePtr meter(int width, int height);
+// Horizontal gain meter of two bars, rows of barHeight: lit left, lit right,
+// unlit left, unlit right. Segments every 6 pixels from x = 1 and a scale of
+// reduction from -20 to 0 where a step of 6 pixels is one dB and the right
+// end of a bar meterWidth wide is 0.
+ImagePtr gainMeter(int width, int barHeight, int meterWidth, gui::Colour accent);
 // Light: off on top, on below, each width × height.
 ImagePtr light(int width, int height, gui::Colour lit);
 // Two-state push button with a caption: off on top, on below.

@@ -15,7 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/compressor/compressor_editor_layout.h"
 #include "effects/filter/filter_editor_layout.h"
+#include "effects/limiter/limiter_editor_layout.h"
+#include "effects/limiter/limiter_gain_meter.h"
 #include "effects/overdrive/overdrive_editor_layout.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/font.h"
@@ -32,6 +35,8 @@ using effects::editor::EditorLayout;
 const EditorLayout* const kEditors[] = {
     &effects::filter::kEditorLayout,
     &effects::overdrive::kEditorLayout,
+    &effects::compressor::kEditorLayout,
+    &effects::limiter::kEditorLayout,
 };
 
 // Captions of two-state buttons, by bitmap name.
@@ -66,6 +71,14 @@ artgen::ImagePtr draw(const EditorLayout& layout, const ControlPlacement& placem
           w, h / std::max(1, placement.positions),
           name == "LfoWaves.png" ? artgen::IconSet::LfoWaves : artgen::IconSet::FilterTypes,
           layout.accent);
+    case ControlKind::Own:
+      // The bitmaps of the effects' own controls, by editor.
+      if (std::string_view(layout.artName) == "limiter" && name == "Vu.png") {
+        using effects::limiter::CVemoVuLimiter;
+        return artgen::gainMeter(CVemoVuLimiter::kBitmapWidth, CVemoVuLimiter::kBarHeight, w,
+                                 layout.accent);
+      }
+      return nullptr;
     case ControlKind::Switch: {
       auto caption = kCaptions.find(name);
       std::string fallback = name.substr(0, name.find('.'));
@@ -86,7 +99,8 @@ std::vector<std::pair<std::string, artgen::ImagePtr>> drawEditor(const EditorLay
     if (name.empty()) continue;
     if (std::any_of(art.begin(), art.end(), [&](const auto& a) { return a.first == name; }))
       continue;
-    art.emplace_back(name, draw(layout, placement, name));
+    if (artgen::ImagePtr image = draw(layout, placement, name))
+      art.emplace_back(name, std::move(image));
   }
   return art;
 }

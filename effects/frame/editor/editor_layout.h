@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <span>
 
 #include "effects/frame/effect_identity.h"
@@ -24,6 +25,7 @@ enum class ControlKind {
   Meter,       // shows an indicator
   Led,         // shows an indicator
   LogoLink,    // opens the documentation
+  Own,         // a control of the effect's own, made by EditorLayout::makeOwnControl
 };
 
 enum class Indicator {
@@ -54,6 +56,8 @@ struct SectionSpec {
   gui::Rect rect;
 };
 
+class OwnControl;
+
 struct EditorLayout {
   const char* artName;  // the art generator's name for this editor ("filter")
   int width;            // the size of "back.png"
@@ -64,6 +68,9 @@ struct EditorLayout {
   std::span<const ControlPlacement> controls;
   // Value of an Indicator::Custom control (tag given), read at idle.
   float (*readIndicator)(VemoEffect& effect, int tag) = nullptr;
+  // Makes a ControlKind::Own control when the editor opens (own_control.h).
+  std::unique_ptr<OwnControl> (*makeOwnControl)(VemoEffect& effect,
+                                                const ControlPlacement& placement) = nullptr;
 };
 
 // The address the logo link opens: the suite's documentation.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "effects/frame/editor/own_control.h"
 #include "effects/frame/editor/vemo_controls.h"
 #include "platform/gui/kit_lock.h"
 #include "platform/gui/offscreen.h"
@@ -58,6 +59,8 @@ void VemoEditor::build() {
   frame_ = std::make_unique<gui::Frame>(rect_.right, rect_.bottom,
                                         gui::Bitmap::fromResource("back.png"));
   controls_.clear();
+  ownControls_.clear();
+  placements_.clear();
   for (const ControlPlacement& placement : layout_.controls) {
     auto bitmap = [&placement](const char* fallback) {
       return gui::Bitmap::fromResource(placement.bitmap != nullptr ? placement.bitmap : fallback);
@@ -95,10 +98,21 @@ void VemoEditor::build() {
         made = frame_->add(
             std::make_unique<CVemoLed>(placement.rect, placement.tag, bitmap("LedGreen.png")));
         break;
+      case ControlKind::Own:
+        if (layout_.makeOwnControl != nullptr) {
+          std::unique_ptr<OwnControl> own = layout_.makeOwnControl(effect_, placement);
+          if (own) made = frame_->add(std::move(own));
+        }
+        break;
     }
+    if (made == nullptr) continue;  // a layout without a maker for its own control
+    if (placement.kind == ControlKind::Own) ownControls_.push_back(static_cast<OwnControl*>(made));
     controls_.push_back(made);
+    placements_.push_back(&placement);
   }
   refresh();
+  for (OwnControl* own : ownControls_) own->idle(true);
+  parametersChanged_ = false;
   built_ = true;
 }
 
@@ -106,20 +120,23 @@ void VemoEditor::refresh() {
   seenChanges_ = effect_.changeCount();
   const LiveValues& live = effect_.liveValues();
   for (size_t i = 0; i < controls_.size(); ++i) {
-    const ControlPlacement& placement = layout_.controls[i];
+    const ControlPlacement& placement = *placements_[i];
     if (placement.kind == ControlKind::Meter || placement.kind == ControlKind::Led ||
-        placement.kind == ControlKind::LogoLink)
+        placement.kind == ControlKind::LogoLink || placement.kind == ControlKind::Own)
       continue;
     if (isParameter(placement.tag)) controls_[i]->setValue(live[placement.tag]);
   }
+  parametersChanged_ = true;
 }
 
 bool VemoEditor::update() {
   if (!built_) return false;
   const bool wasDirty = frame_->dirty();
   if (effect_.changeCount() != seenChanges_) refresh();
+  for (OwnControl* own : ownControls_) own->idle(parametersChanged_);
+  parametersChanged_ = false;
   for (size_t i = 0; i < controls_.size(); ++i) {
-    const ControlPlacement& placement = layout_.controls[i];
+    const ControlPlacement& placement = *placements_[i];
     switch (placement.indicator) {
       case Indicator::PeakLeft:
         controls_[i]->setValue(decayedPeak(effect_.peakLeft));
@@ -149,6 +166,8 @@ bool VemoEditor::open(void* parent) {
   if (!window_) {
     built_ = false;
     controls_.clear();
+    ownControls_.clear();
+    placements_.clear();
     frame_.reset();
     return false;
   }
@@ -176,6 +195,8 @@ void VemoEditor::close() {
     std::lock_guard lock(gui::kitLock());
     offscreen_.reset();
     controls_.clear();
+    ownControls_.clear();
+    placements_.clear();
     frame_.reset();
   }
   deliverNotices();  // an edit the user finished just before closing still reaches the host
@@ -244,6 +265,7 @@ void VemoEditor::valueChanged(gui::Control& control) {
         parameter.isStepIndex ? control.value() / parameter.step.divisor : control.value();
     effect_.setParameter(tag, hostValue);
     seenChanges_ = effect_.changeCount();  // the control already shows it
+    parametersChanged_ = true;
     queue({NoticeKind::Automate, tag, hostValue});
   } else {
     for (const ControlPlacement& placement : layout_.controls) {

@@ -31,6 +31,8 @@ class OffscreenHost;
 
 namespace vemo::effects::editor {
 
+class OwnControl;
+
 class VemoEditor : public vst::AEffEditor, public gui::ControlListener {
  public:
   VemoEditor(VemoEffect& effect, const EditorLayout& layout);
@@ -78,7 +80,10 @@ class VemoEditor : public vst::AEffEditor, public gui::ControlListener {
   const EditorLayout& layout_;
   vst::ERect rect_{};
   std::unique_ptr<gui::Frame> frame_;
-  std::vector<gui::Control*> controls_;  // in layout order
+  std::vector<gui::Control*> controls_;              // in layout order
+  std::vector<const ControlPlacement*> placements_;  // of each control
+  std::vector<OwnControl*> ownControls_;
+  bool parametersChanged_ = false;  // since the last idle update
   std::unique_ptr<gui::X11Window> window_;
   std::unique_ptr<gui::OffscreenHost> offscreen_;
   bool built_ = false;
