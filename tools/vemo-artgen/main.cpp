@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "effects/compressor/compressor_editor_layout.h"
+#include "effects/delay/delay_editor_layout.h"
 #include "effects/filter/filter_editor_layout.h"
 #include "effects/limiter/limiter_editor_layout.h"
 #include "effects/limiter/limiter_gain_meter.h"
 #include "effects/overdrive/overdrive_editor_layout.h"
+#include "effects/reverb/reverb_editor_layout.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/font.h"
 #include "tools/vemo-artgen/art_pieces.h"
@@ -37,10 +39,15 @@ const EditorLayout* const kEditors[] = {
     &effects::overdrive::kEditorLayout,
     &effects::compressor::kEditorLayout,
     &effects::limiter::kEditorLayout,
+    &effects::reverb::kEditorLayout,
+    &effects::delay::kEditorLayout,
 };
 
 // Captions of two-state buttons, by bitmap name.
-const std::map<std::string, const char*> kCaptions = {{"Lfo.png", "LFO"}, {"foSync.png", "SYNC"}};
+const std::map<std::string, const char*> kCaptions = {
+    {"Lfo.png", "LFO"},         {"foSync.png", "SYNC"},     {"SwitchMono.png", "MONO"},
+    {"SwitchStep.png", "STEP"}, {"SwitchPing.png", "PING"}, {"SwitchOnOff.png", "ON"},
+};
 
 const gui::Colour kLightGreen{70, 230, 90, 255};
 
