@@ -103,13 +103,32 @@ class ParentWindow {
   xcb_window_t id;
 };
 
-class EditorWindows : public ::testing::Test {
+// An effect's editor as a user meets it: its size, and a knob without a
+// detent (its centre and parameter) that program 0 leaves at 0.
+struct EditorUnderTest {
+  const char* name;
+  const char* path;
+  int width;
+  int height;
+  int knobX;
+  int knobY;
+  int knobParameter;
+};
+
+const EditorUnderTest kFilter{"Filter", FILTER_PLUGIN, 584, 140, 63, 74, 1};  // Freq
+const EditorUnderTest kEditors[] = {
+    kFilter,
+    {"Reverb", REVERB_PLUGIN, 446, 114, 33, 74, 0},  // Pre Delay
+    {"Delay", DELAY_PLUGIN, 466, 142, 33, 74, 0},    // Time
+};
+
+class EditorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (run under xvfb-run)";
   }
-  std::unique_ptr<HostedPlugin> load() {
-    LoadResult result = HostedPlugin::load(FILTER_PLUGIN, host);
+  std::unique_ptr<HostedPlugin> load(const EditorUnderTest& editor) {
+    LoadResult result = HostedPlugin::load(editor.path, host);
     EXPECT_TRUE(result.plugin) << result.message;
     if (result.plugin) {
       result.plugin->open();
@@ -133,7 +152,13 @@ class EditorWindows : public ::testing::Test {
   RecordingHost host;
 };
 
-TEST_F(EditorWindows, NoXConnectionUntilTheEditorOpensAndNoneLeftAfterIt) {
+// What every editor passes.
+class EditorWindows : public EditorWindow, public ::testing::WithParamInterface<EditorUnderTest> {
+ protected:
+  std::unique_ptr<HostedPlugin> load() { return EditorWindow::load(GetParam()); }
+};
+
+TEST_P(EditorWindows, NoXConnectionUntilTheEditorOpensAndNoneLeftAfterIt) {
   const int before = sockets();
   auto plugin = load();
   ASSERT_TRUE(plugin);
@@ -141,8 +166,8 @@ TEST_F(EditorWindows, NoXConnectionUntilTheEditorOpensAndNoneLeftAfterIt) {
   ERect* rect = nullptr;
   plugin->dispatch(effEditGetRect, 0, 0, &rect);
   ASSERT_NE(rect, nullptr);
-  EXPECT_EQ(rect->right, 584);
-  EXPECT_EQ(rect->bottom, 140);
+  EXPECT_EQ(rect->right, GetParam().width);
+  EXPECT_EQ(rect->bottom, GetParam().height);
   std::vector<float> in(256, 0.1f), outL(256), outR(256);
   float* inputs[2] = {in.data(), in.data()};
   float* outputs[2] = {outL.data(), outR.data()};
@@ -161,18 +186,22 @@ TEST_F(EditorWindows, NoXConnectionUntilTheEditorOpensAndNoneLeftAfterIt) {
   EXPECT_EQ(threads(), threadsBefore);
 }
 
-TEST_F(EditorWindows, DragWithTheMouseMovesTheParameterAndTellsTheHostInOrder) {
+TEST_P(EditorWindows, DragWithTheMouseMovesTheParameterAndTellsTheHostInOrder) {
   auto plugin = load();
   ASSERT_TRUE(plugin);
   ParentWindow parent;
   ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, parent.handle()), 1);
   idleFor(*plugin, 300ms);
-  const float before = plugin->getParameter(1);  // Freq, knob at 43, 46, 84, 103
+  const EditorUnderTest& editor = GetParam();
+  const float before = plugin->getParameter(editor.knobParameter);
   const std::string window = " --window " + std::to_string(parent.id) + " ";
-  xdotool("mousemove" + window + "63 74 sleep 0.1 mousedown 1 sleep 0.1 mousemove" + window +
-          "63 49 sleep 0.1 mousemove" + window + "63 24 sleep 0.1 mouseup 1 sleep 0.1");
+  auto at = [&](int dy) {
+    return window + std::to_string(editor.knobX) + " " + std::to_string(editor.knobY + dy);
+  };
+  xdotool("mousemove" + at(0) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove" + at(-25) +
+          " sleep 0.1 mousemove" + at(-50) + " sleep 0.1 mouseup 1 sleep 0.1");
   idleFor(*plugin, 300ms);
-  const float after = plugin->getParameter(1);
+  const float after = plugin->getParameter(editor.knobParameter);
   EXPECT_NEAR(after - before, 0.159f, 0.01f);  // 50 pixels up: one radian
   const std::vector<Call> calls = host.taken();
   ASSERT_GE(calls.size(), 3u);
@@ -180,14 +209,14 @@ TEST_F(EditorWindows, DragWithTheMouseMovesTheParameterAndTellsTheHostInOrder) {
   EXPECT_EQ(calls.back().opcode, audioMasterEndEdit);
   for (size_t i = 1; i + 1 < calls.size(); ++i) {
     EXPECT_EQ(calls[i].opcode, audioMasterAutomate);
-    EXPECT_EQ(calls[i].index, 1);
+    EXPECT_EQ(calls[i].index, editor.knobParameter);
   }
   EXPECT_FLOAT_EQ(calls[calls.size() - 2].value, after);
   plugin->dispatch(effEditClose);
 }
 
-TEST_F(EditorWindows, StepMenuPopsUpAndAClickChoosesAnEntry) {
-  auto plugin = load();
+TEST_F(EditorWindow, FilterStepMenuPopsUpAndAClickChoosesAnEntry) {
+  auto plugin = load(kFilter);
   ASSERT_TRUE(plugin);
   ParentWindow parent;
   ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, parent.handle()), 1);
@@ -205,7 +234,7 @@ TEST_F(EditorWindows, StepMenuPopsUpAndAClickChoosesAnEntry) {
   plugin->dispatch(effEditClose);
 }
 
-TEST_F(EditorWindows, OpensAndClosesAHundredTimesLeavingNothingBehind) {
+TEST_P(EditorWindows, OpensAndClosesAHundredTimesLeavingNothingBehind) {
   auto plugin = load();
   ASSERT_TRUE(plugin);
   ParentWindow parent;
@@ -221,7 +250,7 @@ TEST_F(EditorWindows, OpensAndClosesAHundredTimesLeavingNothingBehind) {
   EXPECT_EQ(threads(), threadsBefore);
 }
 
-TEST_F(EditorWindows, UnloadAndReloadWithTheEditorOpenAndClosed) {
+TEST_P(EditorWindows, UnloadAndReloadWithTheEditorOpenAndClosed) {
   ParentWindow parent;
   const int socketsBefore = sockets();
   for (int round = 0; round < 3; ++round) {
@@ -235,7 +264,7 @@ TEST_F(EditorWindows, UnloadAndReloadWithTheEditorOpenAndClosed) {
   }
 }
 
-TEST_F(EditorWindows, AParentThatDoesNotExistYetIsWaitedFor) {
+TEST_P(EditorWindows, AParentThatDoesNotExistYetIsWaitedFor) {
   auto plugin = load();
   ASSERT_TRUE(plugin);
   ParentWindow parent;
@@ -247,5 +276,8 @@ TEST_F(EditorWindows, AParentThatDoesNotExistYetIsWaitedFor) {
   idleFor(*plugin, 100ms);
   plugin->dispatch(effEditClose);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorWindows, ::testing::ValuesIn(kEditors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
