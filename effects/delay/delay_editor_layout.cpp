@@ -9,7 +9,7 @@ namespace {
 using editor::ControlKind;
 using editor::ControlPlacement;
 using editor::Indicator;
-using editor::kNoDetent;
+using editor::peakMeter;
 using editor::SectionSpec;
 
 constexpr SectionSpec kSections[] = {
@@ -32,24 +32,8 @@ const ControlPlacement kControls[] = {
     {ControlKind::Knob, kPan, {333, 46, 374, 103}, nullptr, "Pan", 0.5f},
     {ControlKind::Switch, kMono, {337, 111, 369, 127}, "SwitchMono.png"},
     {ControlKind::Knob, kLevel, {383, 46, 424, 103}, nullptr, "Level", 0.5f},
-    {ControlKind::Meter,
-     13,
-     {433, 46, 443, 106},
-     "Vu.png",
-     nullptr,
-     kNoDetent,
-     0,
-     {},
-     Indicator::PeakLeft},
-    {ControlKind::Meter,
-     14,
-     {445, 46, 455, 106},
-     "Vu.png",
-     nullptr,
-     kNoDetent,
-     0,
-     {},
-     Indicator::PeakRight},
+    peakMeter(13, {433, 46, 443, 106}, Indicator::PeakLeft),
+    peakMeter(14, {445, 46, 455, 106}, Indicator::PeakRight),
     {ControlKind::LogoLink, 16, {10, 8, 97, 24}, "vemoUrl.png"},
 };
 

@@ -9,7 +9,7 @@ namespace {
 using editor::ControlKind;
 using editor::ControlPlacement;
 using editor::Indicator;
-using editor::kNoDetent;
+using editor::peakMeter;
 using editor::SectionSpec;
 
 constexpr SectionSpec kSections[] = {
@@ -27,24 +27,8 @@ const ControlPlacement kControls[] = {
     {ControlKind::Knob, kMix, {273, 46, 314, 103}, nullptr, "DIR/EFF", 0.5f},
     {ControlKind::Switch, kMono, {323, 66, 355, 82}, "SwitchMono.png"},
     {ControlKind::Knob, kLevel, {363, 46, 404, 103}, nullptr, "Level", 0.5f},
-    {ControlKind::Meter,
-     9,
-     {413, 46, 423, 106},
-     "Vu.png",
-     nullptr,
-     kNoDetent,
-     0,
-     {},
-     Indicator::PeakLeft},
-    {ControlKind::Meter,
-     10,
-     {425, 46, 435, 106},
-     "Vu.png",
-     nullptr,
-     kNoDetent,
-     0,
-     {},
-     Indicator::PeakRight},
+    peakMeter(9, {413, 46, 423, 106}, Indicator::PeakLeft),
+    peakMeter(10, {425, 46, 435, 106}, Indicator::PeakRight),
     {ControlKind::LogoLink, 12, {10, 8, 108, 24}, "vemoUrl.png"},
 };
 

@@ -50,6 +50,11 @@ struct ControlPlacement {
   DisplayFunction formatter = nullptr;  // knobs: the value text; default the parameter's own
 };
 
+// The row of a meter that shows one side's output peak in "Vu.png".
+constexpr ControlPlacement peakMeter(int tag, gui::Rect rect, Indicator side) {
+  return {ControlKind::Meter, tag, rect, "Vu.png", nullptr, kNoDetent, 0, {}, side};
+}
+
 // A framed, titled panel of the background.
 struct SectionSpec {
   const char* title;

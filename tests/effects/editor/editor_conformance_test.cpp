@@ -18,26 +18,10 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/offscreen.h"
 #include "tests/effects/editor/editor_case.h"
+#include "tests/effects/editor/editor_host_calls.h"
 
 namespace vemo::effects::editor {
 namespace {
-
-struct HostCall {
-  int32_t opcode;
-  int32_t index;
-  float value;
-  friend bool operator==(const HostCall&, const HostCall&) = default;
-};
-std::vector<HostCall> gHostCalls;
-
-intptr_t recordingHost(vst::AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
-  if (opcode == vst::audioMasterVersion) return 2400;
-  if (opcode == vst::audioMasterAutomate || opcode == vst::audioMasterBeginEdit ||
-      opcode == vst::audioMasterEndEdit) {
-    gHostCalls.push_back({opcode, index, opcode == vst::audioMasterAutomate ? opt : 0.0f});
-  }
-  return 0;
-}
 
 class EditorConformance : public testing::Test {
  protected:
