@@ -35,12 +35,9 @@ using effects::editor::EditorLayout;
 
 // Every editor whose art is drawn here.
 const EditorLayout* const kEditors[] = {
-    &effects::filter::kEditorLayout,
-    &effects::overdrive::kEditorLayout,
-    &effects::compressor::kEditorLayout,
-    &effects::limiter::kEditorLayout,
-    &effects::reverb::kEditorLayout,
-    &effects::delay::kEditorLayout,
+    &effects::filter::kEditorLayout,     &effects::overdrive::kEditorLayout,
+    &effects::compressor::kEditorLayout, &effects::limiter::kEditorLayout,
+    &effects::reverb::kEditorLayout,     &effects::delay::kEditorLayout,
 };
 
 // Captions of two-state buttons, by bitmap name.
