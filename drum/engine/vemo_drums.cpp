@@ -258,8 +258,7 @@ void VemoDrums::setProgram(int32_t program) { loadProgram(program); }
 
 void VemoDrums::togglePlaySwitch() {
   patterns_.settings.playSwitch = playSwitch() ? 0 : 1;
-  // Tracks with synth on also send a note-off to the hosted instrument here
-  // once the instrument link exists.
+  releaseInstrumentTracks(false);
   for (DrumVoice& voice : voices_) voice.requestNote(kRequestStop);
 }
 
@@ -285,8 +284,8 @@ std::vector<std::string> VemoDrums::handChosenEffects() const {
 }
 
 bool VemoDrums::loadSlotByHand(int slot, const std::string& path, std::string& reason) {
-  if (slot < 0 || slot >= kEffectSlotCount) {
-    reason = "no such effect slot";
+  if (slot < 0 || slot >= kSlotCount) {
+    reason = "no such slot";
     return false;
   }
   if (path.find('\n') != std::string::npos) {
@@ -296,6 +295,10 @@ bool VemoDrums::loadSlotByHand(int slot, const std::string& path, std::string& r
   const std::string local = path.empty() ? std::string() : normalEffectPath(path);
   const bool loaded = effectSlots_.load(slot, local, reason);
   setSlotEnabled(slot, loaded && !local.empty());
+  // A new instrument hears the values of the tracks that play it.
+  if (slot == kInstrumentSlot && loaded) {
+    for (int t = 0; t < kMaxTracks; ++t) forwardTrackToInstrument(t);
+  }
   if (loaded && !local.empty()) {
     // Remembered, so a chunk that names it later loads it too.
     EffectFolders folders = effectSlots_.folders();
@@ -314,7 +317,15 @@ bool VemoDrums::loadSlotByHand(int slot, const std::string& path, std::string& r
 }
 
 intptr_t VemoDrums::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
-  if (ptr == nullptr || value < 0 || value >= kEffectSlotCount) return 0;
+  if (index == kSynthTrackCommand) {
+    if (value < 0 || value >= trackCount_ || !std::isfinite(opt)) return 0;
+    const int track = static_cast<int>(value);
+    tracks_.synthSampleMix[track] = std::clamp(opt, 0.0f, 1.0f);
+    tracks_.set(track, Setting::SynthOn, 1.0f);
+    trackSettingChanged(track, Setting::SynthOn);
+    return 1;
+  }
+  if (ptr == nullptr || value < 0 || value >= kSlotCount) return 0;
   const int slot = static_cast<int>(value);
   if (index == kSlotLoadCommand) {
     const char* text = static_cast<const char*>(ptr);

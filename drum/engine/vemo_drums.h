@@ -33,6 +33,7 @@
 #include "drum/files/program_chunk.h"
 #include "drum/hosting/effect_slots.h"
 #include "drum/hosting/hosted_slot.h"
+#include "drum/hosting/instrument_link.h"
 #include "drum/sequencer/pattern_store.h"
 #include "drum/sequencer/sequencer_clock.h"
 #include "platform/vst/audio_effect_x.h"
@@ -215,6 +216,18 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // the settings as chosen by hand, so a chunk naming it later may load it;
   // the slot's switch follows the result. An empty path empties the slot.
   bool loadSlotByHand(int slot, const std::string& path, std::string& reason);
+  // The instrument slot (drum/hosting/instrument_link.h): track t with synth
+  // on plays note 36 + t on the instrument and sounds its output 2 + t.
+  // loadSlotByHand(kInstrumentSlot, ...) fills it (instruments only).
+  // A preview of a track: with synth on and an instrument loaded, a note-on
+  // (note-off for the release) goes to the instrument at once; false when
+  // nothing was sent (the sample preview is the editor's).
+  bool previewTrack(int track, int velocity);
+  bool releaseTrackPreview(int track);
+  // The instrument's editor was opened for a track, and the editor's knob
+  // mode (0, 1 or 2) changed: both go to the instrument.
+  void instrumentEditorOpened(int track);
+  void setKnobMode(int mode);
   // Private calls (effVendorSpecific) through which a host program reaches
   // the slots until the editor does; 0 for anything else.
   intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
@@ -269,6 +282,18 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   void dispatchNote(const EngineEvent& event);
   bool handleTriggerKey(bool noteOn, int note);
   void allNotesOff();
+
+  // The instrument link (vemo_drums_instrument.cpp).
+  // Track t with synth on while the instrument slot holds a plug-in.
+  bool instrumentHears(int track) const;
+  // A note-off of every track the instrument hears, from another thread
+  // than the render's (fromRender false) or from the render's.
+  void releaseInstrumentTracks(bool fromRender);
+  // The track's values under their private indices (track refresh, synth
+  // switched on, an instrument loaded).
+  void forwardTrackToInstrument(int track);
+  void forwardTuneVelocity(int track);
+  void forwardTuneScale(int track);
 
   // Program state (vemo_drums_state.cpp, vemo_drums_files.cpp).
   // A program chunk only (never the folder instruction: a stored state or a
@@ -389,6 +414,7 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
 
   // Slots and transport: the slots' plug-ins of the block being rendered.
   HostedSlot* slots_[kSlotCount] = {};
+  InstrumentLink instrument_;  // notes and values on their way to the instrument
   SharedFloat slotEnabled_[kEffectSlotCount];
   vst::VstTimeInfo* currentTimeInfo_ = nullptr;
 

@@ -63,8 +63,7 @@ void VemoDrums::dispatch(const EngineEvent& event) {
 }
 
 void VemoDrums::allNotesOff() {
-  // Tracks with synth on also send a note-off to the hosted instrument here
-  // once the instrument link exists.
+  releaseInstrumentTracks(true);
   for (DrumVoice& voice : voices_) voice.requestNote(kRequestStop);
   if (midi_.muteMidiKey.load(std::memory_order_relaxed) != 0) {
     clock_.releaseTriggerKeys();
@@ -96,11 +95,12 @@ void VemoDrums::dispatchNote(const EngineEvent& event) {
   voice.noteOn(note, velocity, tracks_.get(track, Setting::LevelVelocity),
                services_.clock->tickCountMs());
   if (tracks_.isOn(track, Setting::Choke)) {
+    const bool toInstrument = instrumentHears(track);
     for (int other = 0; other < trackCount_; ++other) {
       if (other != track && tracks_.isOn(other, Setting::Choke)) {
         voices_[other].requestNote(kRequestChoke);
-        // With synth on, the hosted instrument is told to cut that track too
-        // once the instrument link exists.
+        // The instrument is told to cut that track too.
+        if (toInstrument) instrument_.setParameter(instrument_parameter::kChoke + other, 0.0f);
       }
     }
   }

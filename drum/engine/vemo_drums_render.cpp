@@ -95,12 +95,17 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   // endBlock) and the time info they are answered with.
   effectSlots_.beginBlock(*currentTimeInfo_, slots_);
 
-  // The hosted instrument renders the whole block first; each track's synth
-  // part reads its output channel 2 + track.
+  // The hosted instrument hears this block's notes and values and renders
+  // the whole block first; each track's synth part reads its output 2 + t
+  // (none past the instrument's outputs: that track's synth part is silent).
+  if (slots_[kInstrumentSlot] == nullptr) instrument_.discard();
   HostedSlot* instrument = readySlot(kInstrumentSlot);
-  if (instrument != nullptr) instrument->process(frames);
   if (instrument != nullptr) {
-    for (int t = 0; t < n; ++t) routing.instrumentChannels[t] = instrument->outputBuffer(2 + t);
+    instrument_.deliver(*instrument, frames);
+    instrument->process(frames);
+    for (int t = 0; t < n; ++t) {
+      routing.instrumentChannels[t] = instrument->outputBuffer(kInstrumentFirstChannel + t);
+    }
   }
 
   // Send plug-ins that are loaded and ready receive the send buses.

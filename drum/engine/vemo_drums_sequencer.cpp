@@ -27,9 +27,14 @@ vst::VstTimeInfo* VemoDrums::runSequencer(vst::VstTimeInfo* hostTime, int32_t fr
 }
 
 void VemoDrums::onStepEvent(const StepEvent& event) {
+  // A track with synth on also plays its own note on the instrument, at once.
+  if (instrumentHears(event.track)) {
+    instrument_.postFromRender({event.offset, event.status,
+                                static_cast<uint8_t>(kInstrumentFirstNote + event.track),
+                                event.velocity});  // a full list drops it
+  }
   // A track whose note number is no MIDI note cannot be matched: its events
-  // are not queued. (Tracks with synth on also send each event to the
-  // hosted instrument once the instrument link exists.)
+  // are not queued.
   if (event.note < 0 || event.note > 127) return;
   events_.append(makeEngineEvent(event.offset, event.status, static_cast<uint8_t>(event.note),
                                  event.velocity, 1));  // a full queue drops the event

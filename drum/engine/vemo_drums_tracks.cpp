@@ -27,15 +27,31 @@ void VemoDrums::trackSettingChanged(int t, Setting setting) {
     case Setting::Tune: {
       const float ratio = std::exp2(tracks_.get(t, Setting::Tune) / 12.0f);
       pitchRatio_[t] = std::isfinite(ratio) ? ratio : 1.0f;
-      // The hosted instrument also hears the new tune once the instrument link exists.
+      if (instrumentHears(t)) {
+        instrument_.setParameter(instrument_parameter::kTune + t, tracks_.get(t, Setting::Tune));
+      }
       break;
     }
+    case Setting::TuneVelocity:
+      if (instrumentHears(t)) forwardTuneVelocity(t);
+      break;
+    case Setting::LevelVelocity:
+      if (instrumentHears(t)) {
+        instrument_.setParameter(instrument_parameter::kLevelVelocityShort,
+                                 tracks_.get(t, Setting::LevelVelocity));
+      }
+      break;
+    case Setting::SynthOn:
+      // A track switched to the instrument brings its values along.
+      forwardTrackToInstrument(t);
+      break;
     case Setting::SampleStart:
     case Setting::SampleEnd:
       voices_[t].clampStartAndEnd(tracks_);
       break;
-    case Setting::TuneScaleOn:
+    case Setting::TuneScaleOn:  // also after a change of a scale flag
       rebuildScale(t);
+      if (instrumentHears(t)) forwardTuneScale(t);
       break;
     default:
       break;
@@ -70,8 +86,7 @@ void VemoDrums::refreshTrack(int t) {
   trackSettingChanged(t, Setting::Tune);
   recomputeTrackGains(t);
   attachSample(t);
-  // The hosted instrument hears the tune velocity (and, with synth on, the
-  // level velocity) here once the instrument link exists.
+  forwardTrackToInstrument(t);
   rebuildScale(t);
   for (int v = 0; v < kMaxTracks; ++v) updateVoiceGains(v);
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "drum/hosting/instrument_state.h"
 #include "platform/os/clock.h"
 
 namespace vemo::drum {
@@ -182,8 +183,11 @@ void EffectSlots::capture(std::array<ChunkPlugin, kChunkEffectSlots>& effects,
     out = ChunkPlugin{};
     if (record.plugin) {
       capturePlugin(*record.plugin, out);
-      // The chunk stores no library path for the instrument.
-      if (k == kInstrumentSlot) out.path.clear();
+      // The chunk has no path field for the instrument: its block carries it.
+      if (k == kInstrumentSlot) {
+        out.state = wrapInstrumentState(out.path, out.state);
+        out.path.clear();
+      }
     } else if (record.dormant) {
       out.path = k == kInstrumentSlot ? std::string() : record.storedPath;
       out.program = record.program;
@@ -236,18 +240,48 @@ void EffectSlots::restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effe
 }
 
 std::unique_ptr<EffectSlots::Record> EffectSlots::instrumentRecord(
-    int32_t program, const std::vector<uint8_t>& state) {
-  const Record& current = records_[kInstrumentSlot];
+    int32_t program, const std::vector<uint8_t>& block) {
   auto record = std::make_unique<Record>();
-  if (current.plugin) {
-    std::string reason;
-    record->plugin = loadPlugin(current.plugin->path(), SlotKind::Instrument, reason);
-    if (!record->plugin || !record->plugin->restoreState({program, state}, reason)) report(reason);
+  std::string reason;
+  std::vector<uint8_t> state;
+  std::string local;
+  switch (instrumentBlockKind(block)) {
+    case InstrumentBlockKind::Wrapped: {
+      // A block that names its library loads it as an effect slot does:
+      // trusted paths only.
+      InstrumentBlock wrapped = *unwrapInstrumentState(block);
+      record->storedPath = wrapped.path;
+      state = std::move(wrapped.state);
+      local = localEffectPath(wrapped.path, folders_.effectFolder);
+      if (std::optional<std::string> refused = untrustedReason(local, folders_)) {
+        reason = "not loaded: " + *refused;
+        local.clear();
+      }
+      break;
+    }
+    case InstrumentBlockKind::Bare:
+      // An older block: the state of the instrument already loaded.
+      state = block;
+      if (records_[kInstrumentSlot].plugin) local = records_[kInstrumentSlot].plugin->path();
+      break;
+    case InstrumentBlockKind::Damaged:
+      reason = "its block is damaged";
+      break;
+  }
+  if (!local.empty()) {
+    record->plugin = loadPlugin(local, SlotKind::Instrument, reason);
+    std::string stateReason;
+    if (record->plugin && !record->plugin->restoreState({program, state}, stateReason))
+      report(stateReason);
   }
   if (!record->plugin) {
+    // Kept as it came, and written back unchanged.
     record->dormant = true;
     record->program = program;
-    record->state = state;
+    record->state = block;
+    record->reason = reason;
+    // A bare state without an instrument simply waits (as older chunks hold it).
+    if (!reason.empty()) report("the instrument slot kept without its plug-in: " + reason);
   }
   return record;
 }
@@ -258,7 +292,7 @@ std::vector<uint8_t> EffectSlots::captureInstrument() {
   if (record.plugin) {
     ChunkPlugin out;
     capturePlugin(*record.plugin, out);
-    return out.state;
+    return wrapInstrumentState(out.path, out.state);
   }
   return record.dormant ? record.state : std::vector<uint8_t>();
 }

@@ -87,7 +87,9 @@ class EffectSlots {
   // The slots as the program chunk stores them.
   void capture(std::array<ChunkPlugin, kChunkEffectSlots>& effects, ChunkPlugin& instrument);
   // Loads the effect slots a chunk names (trusted paths only) and restores
-  // their states; the instrument's state goes into the instrument loaded.
+  // their states. The instrument's block (instrument_state.h) loads the
+  // library it names under the same rule; a bare state goes into the
+  // instrument loaded. What cannot be loaded stays dormant.
   void restore(const std::array<ChunkPlugin, kChunkEffectSlots>& effects,
                const ChunkPlugin& instrument);
   // The instrument's state alone (kit files): empty without an instrument.
@@ -95,6 +97,10 @@ class EffectSlots {
   void restoreInstrument(const std::vector<uint8_t>& state);
 
   SlotStatus status(int slot) const;
+  // Whether a slot holds a plug-in the render may use (any thread, no lock).
+  bool holds(int slot) const {
+    return slot >= 0 && slot < kSlotCount && published_[slot].load() != nullptr;
+  }
   // The live plug-in of a slot (user-interface side), or null.
   CPlugin* plugin(int slot);
   // Plug-ins freed late, still waiting for the render to leave (tests).
@@ -120,8 +126,8 @@ class EffectSlots {
     uint64_t blocksAtSwap;
   };
 
-  // A fresh instance of the loaded instrument with the state, or the state
-  // kept dormant.
+  // The instrument a block names (or, for a bare state, a fresh instance of
+  // the one loaded) with its state, or the block kept dormant.
   std::unique_ptr<Record> instrumentRecord(int32_t program, const std::vector<uint8_t>& state);
   // Replaces records whose new value is given, in one raise of the lock.
   void install(std::array<std::unique_ptr<Record>, kSlotCount>& replacements);

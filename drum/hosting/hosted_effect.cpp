@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "drum/hosting/instrument_link.h"
 #include "drum/hosting/slot_transport.h"
 
 namespace vemo::drum {
@@ -62,9 +63,22 @@ std::unique_ptr<CPlugin> CPlugin::load(const std::string& path, SlotKind kind,
   }
   slot->plugin_ = std::move(loaded.plugin);
   slot->path_ = path;
+  // A refused plug-in was constructed: it gets effClose before its library goes.
+  const bool instrument = slot->plugin_->category() == vst::kPlugCategSynth ||
+                          slot->plugin_->hasFlag(vst::effFlagsIsSynth);
   if (kind == SlotKind::Effect && slot->plugin_->category() == vst::kPlugCategSynth) {
-    // The plug-in was constructed: it gets effClose before its library goes.
     reason = "\"" + path + "\" is an instrument, not an effect";
+    return nullptr;
+  }
+  if (kind == SlotKind::Instrument && !instrument) {
+    reason = "\"" + path + "\" is an effect, not an instrument";
+    return nullptr;
+  }
+  if (slot->plugin_->numOutputs() > kMaxHostedChannels ||
+      slot->plugin_->numInputs() > kMaxHostedChannels) {
+    // It would write past the buffers it is given.
+    reason = "\"" + path + "\" has more than " + std::to_string(kMaxHostedChannels) +
+             " inputs or outputs";
     return nullptr;
   }
   if (slot->plugin_->numOutputs() < 1) {
@@ -82,6 +96,7 @@ void CPlugin::bringUp() {
   blockSize_ = std::clamp<int32_t>(transport_.blockSize(), 1, kHostedBufferFrames);
   p.setBlockSize(blockSize_);
   vendorText_ = p.vendorString();
+  ours_ = vendorText_ == kPrivateParameterVendor;
   productText_ = p.productString();
   p.vendorVersion();
   effectNameText_ = p.effectName();
@@ -128,6 +143,10 @@ void CPlugin::process(int32_t frames) {
     plugin_->processReplacing(inputPointers_.data(), outputPointers_.data(), piece);
   }
 }
+
+void CPlugin::sendEvents(vst::VstEvents* events) { plugin_->processEvents(events); }
+
+void CPlugin::setParameter(int32_t index, float value) { plugin_->setParameter(index, value); }
 
 void CPlugin::setSampleRate(float rate) {
   plugin_->suspend();

@@ -42,8 +42,10 @@ enum class SlotKind { Effect, Instrument };
 class CPlugin final : public HostedSlot, private vst::HostContext {
  public:
   // Loads the library at path (a local path already checked by the caller),
-  // opens the plug-in and resumes it. Effects refuse instrument-category
-  // plug-ins. Nothing, and reason filled, when it fails.
+  // opens the plug-in and resumes it. The effect slots refuse instruments,
+  // the instrument slot takes only instruments (category or flag), and a
+  // plug-in with more channels than kMaxHostedChannels is refused. Nothing,
+  // and reason filled, when it fails.
   static std::unique_ptr<CPlugin> load(const std::string& path, SlotKind kind,
                                        SlotTransport& transport, std::string& reason);
   ~CPlugin() override;
@@ -82,6 +84,9 @@ class CPlugin final : public HostedSlot, private vst::HostContext {
   float* inputBuffer(int k) override;
   float* outputBuffer(int k) override;
   void process(int32_t frames) override;
+  void sendEvents(vst::VstEvents* events) override;
+  void setParameter(int32_t index, float value) override;
+  bool takesPrivateParameters() const override { return ours_; }
 
  private:
   CPlugin(SlotTransport& transport) : transport_(transport) {}
@@ -98,6 +103,7 @@ class CPlugin final : public HostedSlot, private vst::HostContext {
   std::string programName_;
   std::string shortName_;
   bool wantsMidi_ = false;
+  bool ours_ = false;  // vendor "VEMO"
   std::atomic<bool> aside_{false};
   int32_t blockSize_ = 1024;  // the size the plug-in was told; process() cuts at it
   std::vector<std::vector<float>> inputs_;

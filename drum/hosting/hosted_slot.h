@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace vst {
+struct VstEvents;
+}
+
 namespace vemo::drum {
 
 enum SlotIndex : int {
@@ -31,10 +35,17 @@ class HostedSlot {
   virtual float* inputBuffer(int k) = 0;
   virtual float* outputBuffer(int k) = 0;
 
-  // Runs the plug-in's processReplacing on its buffers (audio thread; for the
-  // instrument this first delivers its pending MIDI events); frames is at
-  // most kMaxRenderFrames.
+  // Runs the plug-in's processReplacing on its buffers (audio thread);
+  // frames is at most kMaxRenderFrames.
   virtual void process(int32_t frames) = 0;
+
+  // The instrument's traffic (audio thread, before process): MIDI events
+  // for its next block, and a parameter value.
+  virtual void sendEvents(vst::VstEvents* events) = 0;
+  virtual void setParameter(int32_t index, float value) = 0;
+  // True for a plug-in of ours (vendor "VEMO"), which takes the private
+  // parameter indices of the instrument link.
+  virtual bool takesPrivateParameters() const = 0;
 };
 
 }  // namespace vemo::drum

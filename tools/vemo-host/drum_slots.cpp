@@ -8,13 +8,15 @@
 
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/program_chunk.h"
+#include "drum/hosting/instrument_state.h"
 #include "drum/hosting/slot_commands.h"
 #include "tools/vemo-host/plugin_loading.h"
 
 namespace vemo::host {
 namespace {
 
-constexpr const char* kSlotNames[] = {"send1", "send2", "insert1", "insert2"};
+constexpr const char* kSlotNames[] = {"send1", "send2", "insert1", "insert2", "instrument"};
+constexpr int kSlotNameCount = 5;
 
 template <typename Number>
 bool parseNumber(std::string_view text, Number& value) {
@@ -30,13 +32,15 @@ bool isDrumMachine(int32_t id) {
 }  // namespace
 
 std::optional<int> slotNumber(std::string_view name) {
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < kSlotNameCount; ++k) {
     if (name == kSlotNames[k]) return k;
   }
   return std::nullopt;
 }
 
-const char* slotName(int slot) { return slot >= 0 && slot < 4 ? kSlotNames[slot] : "?"; }
+const char* slotName(int slot) {
+  return slot >= 0 && slot < kSlotNameCount ? kSlotNames[slot] : "?";
+}
 
 std::optional<SlotChoice> parseSlotChoice(std::string_view text) {
   const size_t equals = text.find('=');
@@ -66,10 +70,23 @@ std::optional<SlotParameter> parseSlotParameter(std::string_view text) {
   return parameter;
 }
 
+std::optional<SynthTrack> parseSynthTrack(std::string_view text) {
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  SynthTrack synth;
+  if (!parseNumber(text.substr(0, equals), synth.track) || synth.track < 1 || synth.track > 16 ||
+      !parseNumber(text.substr(equals + 1), synth.mix) || !(synth.mix >= 0.0f && synth.mix <= 1.0f))
+    return std::nullopt;
+  --synth.track;
+  return synth;
+}
+
 bool fillDrumSlots(const vst::HostedPlugin& drums, const std::vector<SlotChoice>& slots,
-                   const std::vector<SlotParameter>& parameters, std::ostream& err) {
-  if ((!slots.empty() || !parameters.empty()) && !isDrumMachine(drums.uniqueId())) {
-    err << "vemo-host: --slot and --slot-param need the drum machine\n";
+                   const std::vector<SlotParameter>& parameters,
+                   const std::vector<SynthTrack>& synthTracks, std::ostream& err) {
+  if ((!slots.empty() || !parameters.empty() || !synthTracks.empty()) &&
+      !isDrumMachine(drums.uniqueId())) {
+    err << "vemo-host: --slot, --slot-param and --synth need the drum machine\n";
     return false;
   }
   for (const SlotChoice& choice : slots) {
@@ -86,6 +103,13 @@ bool fillDrumSlots(const vst::HostedPlugin& drums, const std::vector<SlotChoice>
                        parameter.value) != 1) {
       err << "vemo-host: " << slotName(parameter.slot) << " has no plug-in with a parameter "
           << parameter.index << "\n";
+      return false;
+    }
+  }
+  for (const SynthTrack& synth : synthTracks) {
+    if (drums.dispatch(vst::effVendorSpecific, drum::kSynthTrackCommand, synth.track, nullptr,
+                       synth.mix) != 1) {
+      err << "vemo-host: the drum machine has no track " << synth.track + 1 << " in use\n";
       return false;
     }
   }
@@ -129,8 +153,15 @@ int describeProgramFile(const std::string& path, std::ostream& out, std::ostream
           << " bytes\n";
     }
   }
-  out << "Instrument:   state " << chunk->instrument.state.size() << " bytes, program "
-      << chunk->instrument.program << "\n";
+  // The instrument's block names its library (drum/hosting/instrument_state.h).
+  if (const std::optional<drum::InstrumentBlock> block =
+          drum::unwrapInstrumentState(chunk->instrument.state)) {
+    out << "Instrument:   " << block->path << "  program " << chunk->instrument.program
+        << ", state " << block->state.size() << " bytes\n";
+  } else {
+    out << "Instrument:   state " << chunk->instrument.state.size() << " bytes, program "
+        << chunk->instrument.program << "\n";
+  }
   return kExitOk;
 }
 

@@ -48,8 +48,12 @@ const char kUsage[] =
     "      --block N        block size in frames (default 512)\n"
     "      --format F       output sample format: float (default) or pcm16\n"
     "      --all-outputs    every output of the plug-in (default: the first two)\n"
-    "      --slot S=PATH    drum machine: load the effect library PATH into slot S\n"
-    "                       (send1, send2, insert1, insert2) and switch it on;\n"
+    "      --slot S=PATH    drum machine: load the library PATH into slot S\n"
+    "                       (effects: send1, send2, insert1, insert2, switched\n"
+    "                       on; an instrument: instrument); may be repeated\n"
+    "      --synth T=MIX    drum machine: track T (1..16) also plays the\n"
+    "                       instrument (note 35 + T, its output 1 + T) with the\n"
+    "                       synth/sample mix MIX (0 instrument .. 1 sample);\n"
     "                       may be repeated\n"
     "      --slot-param S:I=V  drum machine: set parameter I of the effect in\n"
     "                       slot S to V (0..1); may be repeated\n"
@@ -200,7 +204,7 @@ int runRenderCommand(int argc, char** argv) {
     } else if (option == "--slot") {
       const std::optional<SlotChoice> choice = parseSlotChoice(value);
       if (!choice)
-        return usageError("bad slot choice (want send1|send2|insert1|insert2=PATH): " +
+        return usageError("bad slot choice (want send1|send2|insert1|insert2|instrument=PATH): " +
                           std::string(value));
       options.slots.push_back(*choice);
     } else if (option == "--slot-param") {
@@ -210,6 +214,11 @@ int runRenderCommand(int argc, char** argv) {
                           std::string(value));
       }
       options.slotParameters.push_back(*parameter);
+    } else if (option == "--synth") {
+      const std::optional<SynthTrack> synth = parseSynthTrack(value);
+      if (!synth)
+        return usageError("bad synth track (want T=MIX, T 1..16, MIX 0..1): " + std::string(value));
+      options.synthTracks.push_back(*synth);
     } else {
       return usageError("unknown option " + std::string(option));
     }

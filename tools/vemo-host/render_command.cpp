@@ -245,7 +245,8 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   if (!options.programPath.empty() && !restoreProgram(*plugin, program, options.programPath, err)) {
     return plugin->hasFlag(vst::effFlagsProgramChunks) ? kExitFileError : kExitPluginError;
   }
-  if (!fillDrumSlots(*plugin, options.slots, options.slotParameters, err)) return kExitPluginError;
+  if (!fillDrumSlots(*plugin, options.slots, options.slotParameters, options.synthTracks, err))
+    return kExitPluginError;
   plugin->resume();
   plugin->startProcess();
 

@@ -35,6 +35,7 @@ struct RenderOptions {
   // The drum machine's effect slots, filled after the program is restored.
   std::vector<SlotChoice> slots;
   std::vector<SlotParameter> slotParameters;
+  std::vector<SynthTrack> synthTracks;
   // A progress line on err while rendering (for a terminal).
   bool showProgress = false;
 };

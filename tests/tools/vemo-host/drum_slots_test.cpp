@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "drum/files/program_chunk.h"
 #include "drum/files/program_file.h"
 #include "tests/tools/vemo-host/command_run.h"
+#include "tools/wavio/wav_reader.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ TEST_F(DrumSlotsCli, RenderFillsTheSlots) {
       {"--slot insert2=" + quoted(TEST_GAIN_PLUGIN) + " --slot-param insert2:9=0.5", 3,
        "no plug-in with a parameter 9"},
       {"--slot send1=" + quoted(TEST_SYNTH_PLUGIN), 3, "did not load"},
+      {"--slot instrument=" + quoted(TEST_GAIN_PLUGIN), 3, "did not load"},
+      {"--synth 17=0", 2, "bad synth track"},
+      {"--synth 1=2", 2, "bad synth track"},
+      {"--synth 16=0", 3, "no track 16 in use"},
       {"--slot send1=" + quoted(folder + "missing.so"), 3, "did not load"},
   };
   for (const auto& c : bad) {
@@ -70,6 +76,35 @@ TEST_F(DrumSlotsCli, RenderFillsTheSlots) {
           " --seconds 0.1 --slot send1=" + quoted(TEST_GAIN_PLUGIN));
   EXPECT_EQ(notDrums.exitCode, 3);
   EXPECT_NE(notDrums.output.find("need the drum machine"), std::string::npos) << notDrums.output;
+}
+
+TEST_F(DrumSlotsCli, RenderPlaysAHostedInstrumentOnTheSynthTracks) {
+  using namespace vemo::drum;
+  // A program without samples whose pattern plays track 1 on its first step.
+  ProgramChunk chunk;
+  chunk.tracks.resize(12);
+  chunk.length.fill(16);
+  chunk.sequencer[kSeqPlaySwitch] = 1;
+  chunk.sequencer[kSeqInternalTempo] = 120;
+  chunk.tracks[0].velocity[0][0] = 127;
+  const std::vector<uint8_t> file =
+      writeProgramFile(writeProgramChunk(chunk), kStereoUniqueId, "Song");
+  std::ofstream(folder + "Song.fxp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const auto peakOf = [&](const std::string& options) {
+    const CommandRun result =
+        run(render("--program " + quoted(folder + "Song.fxp") +
+                   " --slot instrument=" + quoted(TRACK_INSTRUMENT_PLUGIN) + " " + options));
+    EXPECT_EQ(result.exitCode, 0) << options << "\n" << result.output;
+    const wavio::WavReadResult wav = wavio::readWavFile(folder + "out.wav");
+    float peak = 0.0f;
+    for (const auto& channel : wav.audio.channels)
+      for (float v : channel) peak = std::max(peak, std::fabs(v));
+    return peak;
+  };
+  EXPECT_EQ(peakOf(""), 0.0f);  // no track plays the instrument
+  EXPECT_GT(peakOf("--synth 1=0"), 0.1f);
+  EXPECT_EQ(peakOf("--synth 2=0"), 0.0f);  // track 2 has no steps
 }
 
 TEST_F(DrumSlotsCli, InfoListsTheSlotsOfAProgramFile) {
