@@ -14,6 +14,7 @@
 
 #include "platform/vst/audio_effect_x.h"
 #include "platform/vst/plugin_entry.h"
+#include "tests/plugins/block_midi.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ using namespace vst;
 constexpr int kOutputs = 4;
 constexpr int kMaxEvents = 512;  // per block; later ones are dropped
 constexpr double kTwoPi = 6.283185307179586;
-
-struct NoteEvent {
-  int32_t frame;
-  uint8_t status;
-  uint8_t data1;
-  uint8_t data2;
-};
 
 class TestSynth : public AudioEffectX {
  public:
@@ -42,14 +36,7 @@ class TestSynth : public AudioEffectX {
   }
 
   int32_t processEvents(VstEvents* events) override {
-    for (int32_t i = 0; i < events->numEvents && pending_ < kMaxEvents; ++i) {
-      const VstEvent* event = events->events[i];
-      if (event == nullptr || event->type != kVstMidiType) continue;
-      const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-      pendingEvents_[pending_++] = {midi->deltaFrames, static_cast<uint8_t>(midi->midiData[0]),
-                                    static_cast<uint8_t>(midi->midiData[1]),
-                                    static_cast<uint8_t>(midi->midiData[2])};
-    }
+    midi_.take(events);
     return 1;
   }
 
@@ -58,12 +45,9 @@ class TestSynth : public AudioEffectX {
     const bool transportRuns = time != nullptr && (time->flags & kVstTransportPlaying) != 0 &&
                                (time->flags & kVstPpqPosValid) != 0 &&
                                (time->flags & kVstTempoValid) != 0;
-    int next = 0;
+    const auto apply = [this](const vemo_test_plugins::MidiNote& event) { applyEvent(event); };
     for (int32_t i = 0; i < frames; ++i) {
-      // Events are taken in the order given; one past the block counts at its end.
-      while (next < pending_ && std::min(pendingEvents_[next].frame, frames - 1) <= i) {
-        apply(pendingEvents_[next++]);
-      }
+      midi_.applyDue(i, frames, apply);
       const float level = sounding_ ? velocity_ : 0.0f;
       const float tone =
           sounding_ ? level * static_cast<float>(std::cos(kTwoPi * frequency_ * age_ / sampleRate))
@@ -74,8 +58,7 @@ class TestSynth : public AudioEffectX {
       outputs[2][i] = level;
       outputs[3][i] = transportRuns ? beatClick(*time, i) : 0.0f;
     }
-    while (next < pending_) apply(pendingEvents_[next++]);
-    pending_ = 0;
+    midi_.finish(apply);
   }
 
   void resume() override {
@@ -107,7 +90,7 @@ class TestSynth : public AudioEffectX {
   }
 
  private:
-  void apply(const NoteEvent& event) {
+  void applyEvent(const vemo_test_plugins::MidiNote& event) {
     const uint8_t kind = event.status & 0xF0;
     if (kind == 0x90 && event.data2 > 0) {
       sounding_ = true;
@@ -133,8 +116,7 @@ class TestSynth : public AudioEffectX {
     return 1.0f;
   }
 
-  NoteEvent pendingEvents_[kMaxEvents] = {};
-  int pending_ = 0;
+  vemo_test_plugins::BlockMidi<kMaxEvents> midi_;
   bool sounding_ = false;
   int note_ = -1;
   float velocity_ = 0.0f;

@@ -15,6 +15,7 @@
 
 #include "platform/vst/audio_effect_x.h"
 #include "platform/vst/plugin_entry.h"
+#include "tests/plugins/block_midi.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ constexpr int32_t kNotesCommand = fourCharCode("VtNt");
 struct LoggedParameter {
   int32_t index;
   float value;
-};
-
-struct NoteEvent {
-  int32_t frame;
-  uint8_t status;
-  uint8_t data1;
-  uint8_t data2;
 };
 
 struct Voice {
@@ -58,25 +52,14 @@ class TrackInstrument : public AudioEffectX {
   }
 
   int32_t processEvents(VstEvents* events) override {
-    for (int32_t i = 0; i < events->numEvents && pending_ < kMaxEvents; ++i) {
-      const VstEvent* event = events->events[i];
-      if (event == nullptr || event->type != kVstMidiType) continue;
-      const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-      const uint8_t kind = static_cast<uint8_t>(midi->midiData[0]) & 0xF0;
-      if (kind == 0x80 || kind == 0x90) ++notesReceived_;
-      pendingEvents_[pending_++] = {midi->deltaFrames, static_cast<uint8_t>(midi->midiData[0]),
-                                    static_cast<uint8_t>(midi->midiData[1]),
-                                    static_cast<uint8_t>(midi->midiData[2])};
-    }
+    midi_.take(events);
     return 1;
   }
 
   void processReplacing(float** /*inputs*/, float** outputs, int32_t frames) override {
-    int next = 0;
+    const auto apply = [this](const vemo_test_plugins::MidiNote& event) { applyEvent(event); };
     for (int32_t i = 0; i < frames; ++i) {
-      while (next < pending_ && std::min(pendingEvents_[next].frame, frames - 1) <= i) {
-        apply(pendingEvents_[next++]);
-      }
+      midi_.applyDue(i, frames, apply);
       for (int c = 0; c < kOutputs; ++c) {
         const int t = c - 2;
         float out = 0.0f;
@@ -88,8 +71,7 @@ class TrackInstrument : public AudioEffectX {
         outputs[c][i] = out;
       }
     }
-    while (next < pending_) apply(pendingEvents_[next++]);
-    pending_ = 0;
+    midi_.finish(apply);
   }
 
   void setParameter(int32_t index, float value) override {
@@ -128,9 +110,10 @@ class TrackInstrument : public AudioEffectX {
   }
 
  private:
-  void apply(const NoteEvent& event) {
+  void applyEvent(const vemo_test_plugins::MidiNote& event) {
     const uint8_t kind = event.status & 0xF0;
     const int t = event.data1 - 36;
+    if (kind == 0x80 || kind == 0x90) ++notesReceived_;
     if (kind == 0xB0 && event.data1 == 123) {
       for (Voice& v : voices_) v.sounding = false;
       return;
@@ -147,8 +130,7 @@ class TrackInstrument : public AudioEffectX {
     }
   }
 
-  std::array<NoteEvent, kMaxEvents> pendingEvents_{};
-  int pending_ = 0;
+  vemo_test_plugins::BlockMidi<kMaxEvents> midi_;
   std::array<Voice, kTracks> voices_{};
   std::array<LoggedParameter, kMaxLog> log_{};
   int logged_ = 0;
