@@ -15,7 +15,7 @@ using editor::ControlPlacement;
 using editor::SectionSpec;
 
 constexpr SectionSpec kSections[] = {
-    {"PEAK LEVEL METER", {6, 25, 297, 108}},
+    {"PEAK LEVEL METER", {6, 24, 297, 108}},
 };
 
 const ControlPlacement kControls[] = {

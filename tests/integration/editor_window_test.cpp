@@ -118,8 +118,10 @@ struct EditorUnderTest {
 const EditorUnderTest kFilter{"Filter", FILTER_PLUGIN, 584, 140, 63, 74, 1};  // Freq
 const EditorUnderTest kEditors[] = {
     kFilter,
-    {"Reverb", REVERB_PLUGIN, 446, 114, 33, 74, 0},  // Pre Delay
-    {"Delay", DELAY_PLUGIN, 466, 142, 33, 74, 0},    // Time
+    {"Reverb", REVERB_PLUGIN, 446, 114, 33, 74, 0},          // Pre Delay
+    {"Delay", DELAY_PLUGIN, 466, 142, 33, 74, 0},            // Time
+    {"Compressor", COMPRESSOR_PLUGIN, 477, 114, 33, 74, 0},  // Threshold
+    {"Limiter", LIMITER_PLUGIN, 303, 114, 98, 68, 3},        // Release
 };
 
 class EditorWindow : public ::testing::Test {

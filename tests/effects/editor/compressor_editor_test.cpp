@@ -19,7 +19,6 @@
 namespace vemo::effects::compressor {
 namespace {
 
-using editor::CVemoKnob;
 using editor::CVemoLed;
 using CompressorPlugin = EffectPlugin<CompressorDsp>;
 
@@ -68,28 +67,6 @@ class CompressorEditor : public testing::Test {
   gui::OffscreenHost* screen = nullptr;
   long phase = 0;
 };
-
-TEST_F(CompressorEditor, SizeAndBitmapsAreThoseOfItsPage) {
-  vst::ERect* rect = nullptr;
-  ASSERT_TRUE(editor.getRect(&rect));
-  EXPECT_EQ(rect->right, 477);
-  EXPECT_EQ(rect->bottom, 114);
-  const struct {
-    const char* name;
-    int width, height;
-  } bitmaps[] = {{"Knob.png", 2624, 41},
-                 {"LedGreen.png", 24, 32},
-                 {"Vu.png", 10, 120},
-                 {"vemoUrl.png", 139, 32}};
-  for (const auto& b : bitmaps) {
-    auto bitmap = gui::Bitmap::fromResource(b.name);
-    ASSERT_TRUE(bitmap) << b.name;
-    EXPECT_EQ(bitmap->width(), b.width) << b.name;
-    EXPECT_EQ(bitmap->height(), b.height) << b.name;
-  }
-  EXPECT_EQ(curve().rect(), (gui::Rect{155, 42, 214, 101}));
-  EXPECT_EQ(editor.control(kReductionLightTag)->rect(), (gui::Rect{21, 28, 45, 44}));
-}
 
 // The drawn curve and the gain measured on the signal agree: for settled
 // levels across the input axis, the measured output level lands on the row
@@ -194,22 +171,11 @@ TEST_F(CompressorEditor, ReductionLightStaysOnThreeIdleCallsAfterTheLastReducing
   EXPECT_EQ(light.state(), 0);
 }
 
-TEST_F(CompressorEditor, KnobTextsAndReopeningShowCurrentValues) {
+TEST_F(CompressorEditor, ReopeningShowsTheCurrentValuesOnTheCurve) {
   editor.close();
   effect->setParameter(kRatio, 0.99f);
   effect->setParameter(kKnee, 0.5f);
-  effect->setParameter(kLevel, 0.5f);
-  effect->setParameter(kAttack, 1.0f);
   screen = editor.openOffscreen();
-  auto knob = [this](int tag) -> CVemoKnob& {
-    return dynamic_cast<CVemoKnob&>(*editor.control(tag));
-  };
-  EXPECT_EQ(knob(kRatio).valueText(), "oo:1");
-  EXPECT_EQ(knob(kKnee).valueText(), "12.0dB");
-  EXPECT_EQ(knob(kAttack).valueText(), "500.0ms");
-  EXPECT_EQ(knob(kLevel).valueText(), "0.0dB");
-  EXPECT_TRUE(knob(kLevel).valueTextResting());  // at its origin
-  EXPECT_EQ(knob(kThreshold).valueText(), "-10.1dB");
   EXPECT_EQ(curve().settings().ratio, 1000.0f);
   EXPECT_EQ(curve().settings().knee, 12.0f);
 }

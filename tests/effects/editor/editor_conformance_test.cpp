@@ -116,9 +116,10 @@ TEST_F(EditorConformance, EveryParameterHasOneControlInsideASectionAndNoneOverla
       bool inSection = false;
       for (const SectionSpec& s : layout.sections) inSection |= s.rect.intersect(p.rect) == p.rect;
       EXPECT_TRUE(inSection) << "tag " << p.tag << " lies outside every section";
-      // Below the section's title strip.
+      // Below the section's title strip; a light may sit in it (the
+      // compressor's reduction light beside its section's title).
       for (const SectionSpec& s : layout.sections) {
-        if (s.rect.intersects(p.rect)) {
+        if (s.rect.intersects(p.rect) && p.kind != ControlKind::Led) {
           EXPECT_GE(p.rect.top, s.rect.top + 16) << "tag " << p.tag;
         }
       }
@@ -217,6 +218,8 @@ TEST_F(EditorConformance, SwitchesShowOffBelowOneAndAClickToggles) {
 
 TEST_F(EditorConformance, MetersShowWhatTheRenderPlayed) {
   const auto meters = placements(ControlKind::Meter);
+  // The limiter shows its gain reduction instead (its own test).
+  if (meters.empty()) GTEST_SKIP() << "no output meters";
   ASSERT_EQ(meters.size(), 2u);
   for (const ControlPlacement* p : meters) {
     EXPECT_EQ(dynamic_cast<CVemoVu&>(*editor.control(p->tag)).litTop(), p->rect.bottom);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "effects/frame/editor/vemo_controls.h"
 #include "effects/frame/editor/vemo_editor.h"
 #include "effects/limiter/limiter_dsp.h"
 #include "effects/limiter/limiter_editor_layout.h"
@@ -62,24 +61,6 @@ TEST(LimiterGainMeter, StepTableAndBisectionFindTheLargestStepAtOrAboveTheValue)
   for (const auto& c : cases) EXPECT_EQ(CVemoVuLimiter::boundaryOf(c.value), c.boundary) << c.value;
 }
 
-TEST_F(LimiterEditor, SizeAndBitmapsAreThoseOfItsPage) {
-  vst::ERect* rect = nullptr;
-  ASSERT_TRUE(editor.getRect(&rect));
-  EXPECT_EQ(rect->right, 303);
-  EXPECT_EQ(rect->bottom, 114);
-  const struct {
-    const char* name;
-    int width, height;
-  } bitmaps[] = {{"Knob.png", 2624, 41}, {"Vu.png", 168, 88}, {"vemoUrl.png", 95, 32}};
-  for (const auto& b : bitmaps) {
-    auto bitmap = gui::Bitmap::fromResource(b.name);
-    ASSERT_TRUE(bitmap) << b.name;
-    EXPECT_EQ(bitmap->width(), b.width) << b.name;
-    EXPECT_EQ(bitmap->height(), b.height) << b.name;
-  }
-  EXPECT_EQ(meter().rect(), (gui::Rect{145, 46, 285, 90}));
-}
-
 TEST_F(LimiterEditor, BarsAreLitFromTheirBoundaryToTheRightEnd) {
   // The idle call decays by 0.98 first: 4 / 0.98 shows as 4 (boundary 73).
   meters().left.set(4.0f / 0.98f);
@@ -123,20 +104,6 @@ TEST_F(LimiterEditor, MetersFallAtIdleAndALimitingRenderLightsThem) {
   editor.idle();
   EXPECT_LT(meter().boundary(0), 139 - 6 * 10);
   EXPECT_EQ(meter().boundary(0), meter().boundary(1));
-}
-
-TEST_F(LimiterEditor, KnobTextsAndReopeningShowCurrentValues) {
-  editor.close();
-  effect->setParameter(kThreshold, 0.0f);
-  effect->setParameter(kRelease, 0.6916f);
-  screen = editor.openOffscreen();
-  auto knob = [this](int tag) -> editor::CVemoKnob& {
-    return dynamic_cast<editor::CVemoKnob&>(*editor.control(tag));
-  };
-  EXPECT_EQ(knob(kThreshold).value(), 0.0f);
-  EXPECT_EQ(knob(kThreshold).valueText(), "-20.0dB");
-  EXPECT_EQ(knob(kRelease).valueText(), "483.3ms");
-  EXPECT_TRUE(knob(kRelease).law().hasDetent() == false);
 }
 
 }  // namespace
