@@ -43,8 +43,11 @@ class SlotProbe : public AudioEffectX {
     longest_ = std::max(longest_, frames);
     const VstTimeInfo* time = getTimeInfo(kVstTempoValid);
     tempo_ = time != nullptr ? static_cast<float>(time->tempo) : -1.0f;
-    if (home_.load() >= 0 && curProgram != home_.load()) steppedBlocks_.fetch_add(1);
-    const float gain = 2.0f * programs_[curProgram].values[0];
+    // A host selects programs from its user-interface thread while this
+    // runs: the render reads its own copy of the program number.
+    const int32_t program = playing_.load();
+    if (home_.load() >= 0 && program != home_.load()) steppedBlocks_.fetch_add(1);
+    const float gain = 2.0f * programs_[program].values[0];
     for (int32_t i = 0; i < frames; ++i) {
       outputs[0][i] = inputs[0][i] * gain;
       outputs[1][i] = inputs[1][i] * gain;
@@ -83,7 +86,10 @@ class SlotProbe : public AudioEffectX {
   }
 
   void setProgram(int32_t program) override {
-    if (program >= 0 && program < kPrograms) curProgram = program;
+    if (program >= 0 && program < kPrograms) {
+      curProgram = program;
+      playing_.store(program);
+    }
   }
   void setProgramName(const char* name) override {
     std::snprintf(programs_[curProgram].name, sizeof(programs_[curProgram].name), "%s", name);
@@ -118,7 +124,8 @@ class SlotProbe : public AudioEffectX {
   float tempo_ = 0.0f;
   float hostRate_ = 0.0f;
   float hostBlock_ = 0.0f;
-  std::atomic<int32_t> home_{-1};  // none yet: nothing counted
+  std::atomic<int32_t> home_{-1};    // none yet: nothing counted
+  std::atomic<int32_t> playing_{0};  // curProgram as the render reads it
   std::atomic<int32_t> steppedBlocks_{0};
 };
 
