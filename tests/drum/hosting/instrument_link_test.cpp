@@ -215,6 +215,8 @@ TEST(InstrumentSlot, TracksSendChokeTuneAndVelocityValuesToOurInstrumentOnly) {
     rig.drums->setParameter(20 * 2 + 6, 0.37f);  // track 2's tune velocity
     rig.drums->setParameter(20 * 1 + 5, 0.25f);  // track 1's level velocity
     rig.drums->setParameter(20 * 0 + 4, 0.75f);  // track 0's tune
+    rig.drums->instrumentEditorOpened(1);        // the editor's instrument window, for track 1
+    rig.drums->setKnobMode(2);
     rig.render(512);
     rig.render(256);  // values sent in a block reach the instrument by its next
     if (instrument == "Other") {
@@ -228,6 +230,8 @@ TEST(InstrumentSlot, TracksSendChokeTuneAndVelocityValuesToOurInstrumentOnly) {
     EXPECT_EQ(rig.sent(kTuneVelocity + 2).back(), 0.3f);
     EXPECT_EQ(rig.sent(kLevelVelocityShort), std::vector<float>{0.25f});
     EXPECT_EQ(rig.sent(kTune + 0).back(), 0.75f);
+    EXPECT_EQ(rig.sent(kSelectedTrack), std::vector<float>{1.0f});
+    EXPECT_EQ(rig.sent(kKnobMode), std::vector<float>{2.0f});
     // Switching synth on sent the track's values: level velocity 1 by default.
     EXPECT_EQ(rig.sent(kLevelVelocity + 1), std::vector<float>{1.0f});
     EXPECT_EQ(rig.sent(kTuneScale + 12 * 1 + 4), std::vector<float>{0.0f});  // scale off
