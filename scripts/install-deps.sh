@@ -12,6 +12,8 @@ packages=(
   lsp-plugins-vst zam-plugins dragonfly-reverb-vst dpf-plugins-vst zynaddsubfx-vst amsynth
   libcairo2-dev libfontconfig-dev libxcb1-dev libxcb-shm0-dev fonts-liberation
   xvfb xauth xdotool
+  # vemo-host edit plays through the default ALSA device.
+  libasound2-dev
 )
 
 missing=()

@@ -122,6 +122,8 @@ const EditorUnderTest kEditors[] = {
     {"Delay", DELAY_PLUGIN, 466, 142, 33, 74, 0},            // Time
     {"Compressor", COMPRESSOR_PLUGIN, 477, 114, 33, 74, 0},  // Threshold
     {"Limiter", LIMITER_PLUGIN, 303, 114, 98, 68, 3},        // Release
+    {"Flanger", FLANGER_PLUGIN, 354, 114, 83, 74, 1},        // Rate
+    {"Chorus", CHORUS_PLUGIN, 306, 114, 82, 74, 1},          // Rate
 };
 
 class EditorWindow : public ::testing::Test {

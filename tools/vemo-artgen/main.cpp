@@ -4,6 +4,8 @@
 //   vemo-artgen --effect NAME OUTDIR      the bitmaps of one editor
 //   vemo-artgen --contact-sheet OUT.png   all art on one sheet, for review
 //   vemo-artgen --list NAME               the file names of one editor
+//   vemo-artgen --review-sheet OUT.png CAPTION=PICTURE.png...
+//                                         screenshots on one sheet, captioned
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,19 +13,23 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "effects/chorus/chorus_editor_layout.h"
 #include "effects/compressor/compressor_editor_layout.h"
 #include "effects/delay/delay_editor_layout.h"
 #include "effects/filter/filter_editor_layout.h"
+#include "effects/flanger/flanger_editor_layout.h"
 #include "effects/limiter/limiter_editor_layout.h"
 #include "effects/limiter/limiter_gain_meter.h"
 #include "effects/overdrive/overdrive_editor_layout.h"
 #include "effects/reverb/reverb_editor_layout.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/font.h"
+#include "platform/gui/png_codec.h"
 #include "tools/vemo-artgen/art_pieces.h"
 
 namespace {
@@ -38,6 +44,7 @@ const EditorLayout* const kEditors[] = {
     &effects::filter::kEditorLayout,     &effects::overdrive::kEditorLayout,
     &effects::compressor::kEditorLayout, &effects::limiter::kEditorLayout,
     &effects::reverb::kEditorLayout,     &effects::delay::kEditorLayout,
+    &effects::flanger::kEditorLayout,    &effects::chorus::kEditorLayout,
 };
 
 // Captions of two-state buttons, by bitmap name.
@@ -188,10 +195,79 @@ int writeContactSheet(const char* path) {
   return 0;
 }
 
+// Pictures from files (screenshots) on one sheet in two columns, each under
+// its caption: "CAPTION=FILE.png" arguments.
+int writeReviewSheet(const char* path, int count, char** pictures) {
+  constexpr int kMargin = 16;
+  constexpr int kCaption = 18;
+  struct Picture {
+    std::string caption;
+    std::unique_ptr<gui::Image> image;
+  };
+  std::vector<Picture> loaded;
+  for (int i = 0; i < count; ++i) {
+    const std::string argument = pictures[i];
+    const size_t equals = argument.find('=');
+    const std::string file = equals == std::string::npos ? argument : argument.substr(equals + 1);
+    std::vector<uint8_t> bytes;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+      uint8_t buffer[65536];
+      size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+      std::fclose(in);
+    }
+    gui::DecodedPng png;
+    if (!gui::decodePng(bytes, png)) {
+      std::fprintf(stderr, "vemo-artgen: cannot read the picture %s\n", file.c_str());
+      return 1;
+    }
+    auto image = std::make_unique<gui::Image>(png.width, png.height);
+    for (int y = 0; y < png.height; ++y)
+      std::memcpy(image->pixels() + static_cast<size_t>(y) * image->stride(),
+                  &png.pixels[static_cast<size_t>(y) * png.width],
+                  static_cast<size_t>(png.width) * 4);
+    cairo_surface_mark_dirty(image->surface());
+    loaded.push_back(
+        {equals == std::string::npos ? file : argument.substr(0, equals), std::move(image)});
+  }
+  int columnWidth[2] = {0, 0};
+  for (size_t i = 0; i < loaded.size(); ++i)
+    columnWidth[i % 2] = std::max(columnWidth[i % 2], loaded[i].image->width());
+  std::vector<int> rowTop;
+  int height = kMargin;
+  for (size_t i = 0; i < loaded.size(); i += 2) {
+    rowTop.push_back(height);
+    int rowHeight = loaded[i].image->height();
+    if (i + 1 < loaded.size()) rowHeight = std::max(rowHeight, loaded[i + 1].image->height());
+    height += kCaption + rowHeight + kMargin;
+  }
+  const int width = 3 * kMargin + columnWidth[0] + columnWidth[1];
+  gui::Image sheet(width, height);
+  {
+    gui::DrawContext context(sheet);
+    context.fillRect({0, 0, width, height}, {60, 62, 66, 255});
+    for (size_t i = 0; i < loaded.size(); ++i) {
+      const int x = i % 2 == 0 ? kMargin : 2 * kMargin + columnWidth[0];
+      const int y = rowTop[i / 2];
+      context.drawText(loaded[i].caption, {x, y, x + 400, y + kCaption - 3}, {"Arial", 11.0, false},
+                       {230, 230, 230, 255}, gui::Align::Left);
+      cairo_set_source_surface(context.cairo(), loaded[i].image->surface(), x, y + kCaption);
+      cairo_paint(context.cairo());
+    }
+  }
+  if (!sheet.writePng(path)) {
+    std::fprintf(stderr, "vemo-artgen: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage:\n  vemo-artgen --effect NAME OUTDIR\n  vemo-artgen --contact-sheet OUT.png\n"
-               "  vemo-artgen --list NAME\n");
+               "  vemo-artgen --list NAME\n"
+               "  vemo-artgen --review-sheet OUT.png CAPTION=PICTURE.png...\n");
   return 2;
 }
 
@@ -211,6 +287,8 @@ int main(int argc, char** argv) {
     return writeEditor(*layout, argv[3]);
   }
   if (argc == 3 && std::strcmp(argv[1], "--contact-sheet") == 0) return writeContactSheet(argv[2]);
+  if (argc >= 4 && std::strcmp(argv[1], "--review-sheet") == 0)
+    return writeReviewSheet(argv[2], argc - 3, argv + 3);
   if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
     const EditorLayout* layout = findEditor(argv[2]);
     if (layout == nullptr) return usage();

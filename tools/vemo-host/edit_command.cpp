@@ -1,5 +1,6 @@
 #include "tools/vemo-host/edit_command.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "platform/gui/png_codec.h"
+#include "tools/vemo-host/audio_output.h"
 #include "tools/vemo-host/editor_window.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/tool_host.h"
+#include "tools/wavio/wav_reader.h"
 
 namespace vemo::host {
 
@@ -19,15 +22,15 @@ namespace {
 
 using namespace std::chrono;
 constexpr int kBlock = 512;
-constexpr double kRate = 44100.0;
+constexpr double kDefaultRate = 44100.0;
 constexpr int kIdleMs = 15;
 
 // The tool host, which also tells of the editor's notifications and of
 // requests to resize the window.
 class EditHost : public ToolHost {
  public:
-  EditHost(std::ostream& out, bool trace)
-      : ToolHost(kRate, kBlock, 120.0), out_(out), trace_(trace) {}
+  EditHost(std::ostream& out, bool trace, double rate)
+      : ToolHost(rate, kBlock, 120.0), out_(out), trace_(trace) {}
 
   intptr_t onHostCall(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                       void* ptr, float opt) override {
@@ -77,40 +80,87 @@ class EditHost : public ToolHost {
   std::mutex timeLock_;
 };
 
-// Silence through the plug-in in real time, as a host with no input would
-// play it.
-class SilencePlayer {
+// The plug-in played in real time on a thread of its own, as a host plays
+// it: the input file looped (or silence) in, its first two outputs to the
+// audio device. Without a device it runs on the clock and is not heard.
+class Player {
  public:
-  SilencePlayer(vst::HostedPlugin& plugin, EditHost& host) : plugin_(plugin), host_(host) {
+  Player(vst::HostedPlugin& plugin, EditHost& host, const wavio::WavAudio* input, double rate,
+         std::unique_ptr<AudioOutput> output)
+      : plugin_(plugin), host_(host), input_(input), rate_(rate), output_(std::move(output)) {
     thread_ = std::thread([this] { run(); });
   }
-  ~SilencePlayer() {
+  ~Player() {
     stop_.store(true);
     thread_.join();
   }
+  bool deviceFailed() const { return deviceFailed_.load(); }
 
  private:
+  // The next block of the input, looped; silence without one.
+  void fillInput(std::vector<float*>& inputs) {
+    const size_t length = input_ != nullptr ? input_->frameCount() : 0;
+    for (size_t c = 0; c < inputs.size(); ++c) {
+      float* to = inputs[c];
+      if (length == 0) {
+        std::fill(to, to + kBlock, 0.0f);
+        continue;
+      }
+      const std::vector<float>& from = input_->channels[std::min(c, input_->channels.size() - 1)];
+      size_t at = position_;
+      for (int32_t i = 0; i < kBlock; ++i) {
+        to[i] = from[at];
+        if (++at == length) at = 0;
+      }
+    }
+    if (length != 0) position_ = (position_ + kBlock) % length;
+  }
+
   void run() {
     const int32_t channelsIn = std::max(2, plugin_.numInputs());
     const int32_t channelsOut = std::max(2, plugin_.numOutputs());
-    std::vector<float> silence(static_cast<size_t>(kBlock) * channelsIn, 0.0f);
-    std::vector<float> output(static_cast<size_t>(kBlock) * channelsOut, 0.0f);
+    std::vector<float> in(static_cast<size_t>(kBlock) * channelsIn, 0.0f);
+    std::vector<float> out(static_cast<size_t>(kBlock) * channelsOut, 0.0f);
+    std::vector<float> interleaved(static_cast<size_t>(kBlock) * 2, 0.0f);
     std::vector<float*> inputs(channelsIn);
     std::vector<float*> outputs(channelsOut);
-    for (int32_t c = 0; c < channelsIn; ++c) inputs[c] = &silence[static_cast<size_t>(c) * kBlock];
-    for (int32_t c = 0; c < channelsOut; ++c) outputs[c] = &output[static_cast<size_t>(c) * kBlock];
-    const auto period = duration_cast<steady_clock::duration>(duration<double>(kBlock / kRate));
-    auto next = steady_clock::now();
+    for (int32_t c = 0; c < channelsIn; ++c) inputs[c] = &in[static_cast<size_t>(c) * kBlock];
+    for (int32_t c = 0; c < channelsOut; ++c) outputs[c] = &out[static_cast<size_t>(c) * kBlock];
+    const float* right = plugin_.numOutputs() >= 2 ? outputs[1] : outputs[0];
+    const auto start = steady_clock::now();
+    int64_t played = 0;
     while (!stop_.load()) {
+      fillInput(inputs);
       plugin_.processReplacing(inputs.data(), outputs.data(), kBlock);
       host_.advanceTime(kBlock);
-      next += period;
-      std::this_thread::sleep_until(next);
+      played += kBlock;
+      if (output_) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+          interleaved[2 * i] = outputs[0][i];
+          interleaved[2 * i + 1] = right[i];
+        }
+        if (!output_->write(interleaved.data(), kBlock)) {
+          deviceFailed_.store(true);
+          output_.reset();
+        }
+      }
+      // A device paces the loop by blocking; the clock holds it to real time
+      // when there is none or the device takes blocks faster than it plays
+      // them (ALSA's null device).
+      const int32_t allowedAhead = output_ ? output_->bufferFrames() : 0;
+      const double ahead = static_cast<double>(played - allowedAhead) / rate_;
+      std::this_thread::sleep_until(start +
+                                    duration_cast<steady_clock::duration>(duration<double>(ahead)));
     }
   }
   vst::HostedPlugin& plugin_;
   EditHost& host_;
+  const wavio::WavAudio* input_;
+  double rate_;
+  std::unique_ptr<AudioOutput> output_;
+  size_t position_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> deviceFailed_{false};
   std::thread thread_;
 };
 
@@ -145,14 +195,24 @@ bool writeCapture(EditorWindow& window, const std::string& path, std::ostream& e
 }  // namespace
 
 int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
-  EditHost host(out, options.trace);
+  wavio::WavAudio input;
+  if (!options.inputPath.empty()) {
+    wavio::WavReadResult read = wavio::readWavFile(options.inputPath);
+    if (!read.ok()) {
+      err << "vemo-host: cannot read " << options.inputPath << ": " << read.error << "\n";
+      return kExitFileError;
+    }
+    input = std::move(read.audio);
+  }
+  const double rate = input.frameCount() > 0 ? input.sampleRate : kDefaultRate;
+  EditHost host(out, options.trace, rate);
   std::unique_ptr<vst::HostedPlugin> plugin = loadPlugin(options.pluginPath, host, err);
   if (!plugin) return kExitPluginError;
   if (!plugin->hasFlag(vst::effFlagsHasEditor)) {
     err << "vemo-host: " << options.pluginPath << " has no editor\n";
     return kExitPluginError;
   }
-  plugin->setSampleRate(static_cast<float>(kRate));
+  plugin->setSampleRate(static_cast<float>(rate));
   plugin->setBlockSize(kBlock);
   if (options.program) plugin->setProgram(*options.program);
   for (const auto& [index, value] : options.parameters) plugin->setParameter(index, value);
@@ -169,9 +229,19 @@ int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
     err << "vemo-host: " << error << "\n";
     return kExitFailure;
   }
+  std::unique_ptr<AudioOutput> output;
+  if (!options.device.empty()) {
+    std::string audioError;
+    output = openAudioOutput(options.device, rate, audioError);
+    if (output)
+      err << "vemo-host: playing through audio device \"" << output->name() << "\"\n";
+    else
+      err << "vemo-host: " << audioError << "; the plug-in runs, silently\n";
+  }
   int exitCode = kExitOk;
   {
-    SilencePlayer player(*plugin, host);
+    Player player(*plugin, host, input.frameCount() > 0 ? &input : nullptr, rate,
+                  std::move(output));
     plugin->dispatch(vst::effEditOpen, 0, 0,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(window->id())));
     int openedWidth = 0;
@@ -193,6 +263,8 @@ int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
       if (options.seconds > 0.0 && elapsed >= options.seconds) break;
     }
     plugin->dispatch(vst::effEditClose);
+    if (player.deviceFailed())
+      err << "vemo-host: the audio device stopped working; the plug-in ran on, silently\n";
   }
   plugin->stopProcess();
   plugin->suspend();

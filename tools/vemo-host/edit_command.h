@@ -1,7 +1,8 @@
 // vemo-host edit and vemo-host screenshot: a plug-in's own editor in a
 // top-level window. edit runs until the window is closed (a small
-// standalone host: silence runs through the plug-in in real time on an
-// audio thread of its own); screenshot lets the editor draw and saves the
+// standalone host: the plug-in plays in real time on an audio thread of its
+// own, a WAV file looped or silence in, the default audio device out);
+// screenshot lets the editor draw and saves the
 // window's picture as a PNG.
 #pragma once
 
@@ -22,6 +23,11 @@ struct EditOptions {
   bool trace = false;
   // Close after this long (0: run until the window is closed).
   double seconds = 0.0;
+  // A WAV file played through the plug-in, looped (its rate is the
+  // session's); silence when empty.
+  std::string inputPath;
+  // The ALSA playback device; empty: none (the plug-in runs on the clock).
+  std::string device = "default";
   // screenshot: the PNG to write after settleMs of drawing.
   std::string screenshotPath;
   int settleMs = 600;

@@ -61,10 +61,15 @@ const char kUsage[] =
     "      writes the drum machine program's patterns as a Standard MIDI File\n"
     "      (the patterns of the pattern-set file instead, when given)\n"
     "  vemo-host edit PLUGIN.so [options]\n"
-    "      opens the plug-in's editor in a window and runs until it is closed\n"
-    "      (silence plays through the plug-in in real time)\n"
+    "      opens the plug-in's editor in a window and runs until it is closed;\n"
+    "      the plug-in plays in real time through the default audio device\n"
+    "      (silently, with a message, when there is none)\n"
     "      --program N      select program N first\n"
     "      --param I=V      set parameter I to V (0..1); may be repeated\n"
+    "      --input FILE     play this WAV file through the plug-in, looped, at the\n"
+    "                       file's sample rate (default: silence at 44100 Hz)\n"
+    "      --device NAME    ALSA playback device (default \"default\"; \"none\" for\n"
+    "                       no sound)\n"
     "      --trace          print the editor's beginEdit/automate/endEdit calls, and\n"
     "                       every parameter's value when the window closes\n"
     "      --seconds S      close the editor after S seconds\n"
@@ -260,7 +265,10 @@ int runEditCommand(int argc, char** argv, bool screenshot) {
   }
   EditOptions options;
   options.pluginPath = argv[2];
-  if (screenshot) options.screenshotPath = argv[3];
+  if (screenshot) {
+    options.screenshotPath = argv[3];
+    options.device.clear();  // a picture: nothing to hear
+  }
   for (int i = first; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--trace" && !screenshot) {
@@ -289,6 +297,10 @@ int runEditCommand(int argc, char** argv, bool screenshot) {
           !(options.seconds > 0.0 && options.seconds <= 86400.0)) {
         return usageError("bad length (more than 0, at most 86400 seconds): " + std::string(value));
       }
+    } else if (option == "--input" && !screenshot) {
+      options.inputPath = value;
+    } else if (option == "--device" && !screenshot) {
+      options.device = value == "none" ? "" : std::string(value);
     } else if (option == "--settle" && screenshot) {
       if (!parseNumber(value, options.settleMs) || options.settleMs < 0 ||
           options.settleMs > 60000) {
