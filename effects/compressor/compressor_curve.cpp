@@ -69,12 +69,13 @@ void CVemoCompressorCurve::draw(gui::DrawContext& context) {
   context.drawLine(at(2, h - 2), at(w - 2, 2), kUnity);
   const int thresholdRow = rowOf(shown_.threshold);
   context.drawLine(at(0, thresholdRow), at(w - 1, thresholdRow), kThresholdLine);
-  gui::Point from = at(2, h - 2);
-  for (int x = 2; x < w - 2; ++x) {
-    const gui::Point to = at(x + 1, rowOf(outputAt(inputAt(x))));
-    context.drawLine(from, to, kCurve);
-    from = to;
-  }
+  // From the bottom left corner, one point per column (at most the control's width).
+  gui::Point points[kMaxColumns];
+  size_t count = 0;
+  points[count++] = at(2, h - 2);
+  for (int x = 2; x < w - 2 && count < kMaxColumns; ++x)
+    points[count++] = at(x + 1, rowOf(outputAt(inputAt(x))));
+  context.drawPolyline({points, count}, kCurve);
   if (!std::isnan(dot_)) {
     const int x = 2 + static_cast<int>(std::lround((dot_ + 70.0) / scale()));
     const int y = rowOf(outputAt(dot_));

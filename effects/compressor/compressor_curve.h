@@ -32,6 +32,8 @@ class CVemoCompressorCurve : public editor::OwnControl {
   static constexpr gui::Colour kDot{255, 190, 60, 255};
   // Idle calls without a new block before the detector dot is hidden.
   static constexpr int kDotIdles = 25;
+  // Columns the curve is drawn through, at most.
+  static constexpr size_t kMaxColumns = 512;
 
   CVemoCompressorCurve(const gui::Rect& rect, int tag, const CompressorMeters& meters,
                        const LiveValues& live);

@@ -64,6 +64,16 @@ void DrawContext::drawLine(Point from, Point to, Colour colour, double width) {
   cairo_stroke(cr_);
 }
 
+void DrawContext::drawPolyline(std::span<const Point> points, Colour colour, double width) {
+  if (points.size() < 2) return;
+  setColour(colour);
+  cairo_set_line_width(cr_, width);
+  cairo_move_to(cr_, points[0].x + 0.5, points[0].y + 0.5);
+  for (size_t i = 1; i < points.size(); ++i)
+    cairo_line_to(cr_, points[i].x + 0.5, points[i].y + 0.5);
+  cairo_stroke(cr_);
+}
+
 double DrawContext::textWidth(std::string_view text, const Font& font) {
   const std::string terminated(text);
   setFont(font);

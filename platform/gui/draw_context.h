@@ -3,6 +3,7 @@
 // clipped to the current clip rectangle.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/gui/bitmap.h"
@@ -39,6 +40,8 @@ class DrawContext {
   void fillRect(const Rect& rect, Colour colour);
   void strokeRect(const Rect& rect, Colour colour, double width = 1.0);
   void drawLine(Point from, Point to, Colour colour, double width = 1.0);
+  // Lines through the points in order, stroked as one path.
+  void drawPolyline(std::span<const Point> points, Colour colour, double width = 1.0);
   // Text on one line, aligned horizontally and centred vertically in rect,
   // clipped to it.
   void drawText(std::string_view text, const Rect& rect, const Font& font, Colour colour,
