@@ -51,25 +51,25 @@ class FilterDsp {
   // the dry/wet crossfade and the output level, both channels at once (see
   // EffectPlugin).
   struct Kernel {
-    StereoTwoStageBiquad::Coefficients coefficients;
-    StereoTwoStageBiquad::Histories& histories;
+    StereoTwoStageSvf::Coefficients coefficients;
+    StereoTwoStageSvf::States& states;
     float dry;
     float wet;
     float outputGain;
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      const StereoTwoStageBiquad::Coefficients c = coefficients;
-      StereoTwoStageBiquad::Histories h = histories;
+      const StereoTwoStageSvf::Coefficients c = coefficients;
+      StereoTwoStageSvf::States s = states;
       const StereoLanes dryGain = allLanes(dry);
       const StereoLanes wetGain = allLanes(wet);
       const StereoLanes gain = allLanes(outputGain);
       for (int32_t i = begin; i < end; ++i) {
         const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
-        const StereoLanes filtered = StereoTwoStageBiquad::step(c, h, in);
+        const StereoLanes filtered = StereoTwoStageSvf::step(c, s, in);
         sink(i, gain * (wetGain * filtered + dryGain * in));
       }
-      histories = h;
+      states = s;
     }
   };
 
@@ -77,8 +77,8 @@ class FilterDsp {
   Kernel startRun() {
     if (jumpPending_.load(std::memory_order_acquire)) [[unlikely]]
       applyPendingJump();
-    StereoTwoStageBiquad& biquads = filter_.biquads();
-    return {biquads.coefficients(), biquads.histories(), output_.dry, output_.wet, output_.gain};
+    StereoTwoStageSvf& stages = filter_.stages();
+    return {stages.coefficients(), stages.states(), output_.dry, output_.wet, output_.gain};
   }
 
   // The editor's trigger light is on while this is 1 or more.

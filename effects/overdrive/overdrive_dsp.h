@@ -39,16 +39,16 @@ class OverdriveDsp {
   // channels at once (see EffectPlugin).
   struct Kernel {
     overdrive::DriveShaper shaper;
-    StereoTwoStageBiquad::Coefficients coefficients;
-    StereoTwoStageBiquad::Histories& histories;
+    StereoTwoStageSvf::Coefficients coefficients;
+    StereoTwoStageSvf::States& states;
     float dry;
     float wet;
     float outputGain;
 
     template <class Sink>
     void render(const float* inL, const float* inR, int32_t begin, int32_t end, Sink& sink) {
-      const StereoTwoStageBiquad::Coefficients c = coefficients;
-      StereoTwoStageBiquad::Histories h = histories;
+      const StereoTwoStageSvf::Coefficients c = coefficients;
+      StereoTwoStageSvf::States s = states;
       const StereoLanes dryGain = allLanes(dry);
       const StereoLanes wetGain = allLanes(wet);
       const StereoLanes gain = allLanes(outputGain);
@@ -66,11 +66,11 @@ class OverdriveDsp {
           const int32_t i = from + k;
           const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
           const StereoLanes shaped = {shapedL[k], shapedR[k], 0.0f, 0.0f};
-          const StereoLanes filtered = StereoTwoStageBiquad::step(c, h, shaped);
+          const StereoLanes filtered = StereoTwoStageSvf::step(c, s, shaped);
           sink(i, gain * (wetGain * filtered + dryGain * in));
         }
       }
-      histories = h;
+      states = s;
     }
   };
 
@@ -86,9 +86,9 @@ class OverdriveDsp {
       shaperDrive_ = drive;
       shaper_.setDrive(drive);
     }
-    StereoTwoStageBiquad& biquads = filter_.biquads();
-    return {shaper_,     biquads.coefficients(), biquads.histories(), output_.dry, output_.wet,
-            output_.gain};
+    StereoTwoStageSvf& stages = filter_.stages();
+    return {shaper_,     stages.coefficients(), stages.states(),
+            output_.dry, output_.wet,           output_.gain};
   }
 
   const ResonantFilter& resonantFilter() const { return filter_; }

@@ -57,7 +57,7 @@ double FilterTables::cutoffHz(int index) {
   return static_cast<double>(angleAt44100(index)) * kReferenceRate / (2.0 * std::numbers::pi);
 }
 
-FilterTables::FilterTables(float sampleRate) : cutoff_(kFilterTableSize), q_(qTable().data()) {
+FilterTables::FilterTables(float sampleRate) : gain_(kFilterTableSize), q_(qTable().data()) {
   // The shared tables are built here, on the host's thread, never on first
   // use in the render.
   stepsPerSemitone();
@@ -73,7 +73,7 @@ void FilterTables::rebuild(float sampleRate) {
   const float highest = base.back();
   for (size_t i = 0; i < base.size(); ++i) {
     const float angle = std::min(base[i] * scale, highest);
-    cutoff_[i] = {0.5f * std::sin(angle), std::cos(angle)};
+    gain_[i] = static_cast<float>(std::tan(0.5 * static_cast<double>(angle)));
   }
 }
 

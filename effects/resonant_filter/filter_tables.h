@@ -1,6 +1,6 @@
 // The tables the resonant filter takes its coefficients from: per cutoff step
-// half the sine and the cosine of the angular frequency, and per resonance
-// step the Q. The cutoff steps rise by a fixed ratio, S steps per semitone,
+// the integrator gain tan(w / 2) of its angular frequency w, and per
+// resonance step the Q. The cutoff steps rise by a fixed ratio, S steps per semitone,
 // from 33.5 Hz to 19957 Hz; each step names the same frequency in Hz at every
 // sample rate (above the rate's usable range the angle stops at the top
 // angle of the 44.1 kHz table, just below Nyquist).
@@ -14,11 +14,6 @@ namespace vemo::effects {
 
 inline constexpr int kFilterTableSize = 16384;
 
-struct CutoffEntry {
-  float halfSine;  // 0.5 * sin(w)
-  float cosine;    // cos(w)
-};
-
 class FilterTables {
  public:
   // Builds the cutoff table for the rate (allocates; host thread).
@@ -27,7 +22,8 @@ class FilterTables {
   // Rebuilds the cutoff table for a new rate in place, without allocating.
   void rebuild(float sampleRate);
 
-  const CutoffEntry& cutoff(int index) const { return cutoff_[static_cast<std::size_t>(index)]; }
+  // tan(w / 2) of cutoff step index.
+  float integratorGain(int index) const { return gain_[static_cast<std::size_t>(index)]; }
   float q(int index) const { return q_[static_cast<std::size_t>(index)]; }
 
   // Cutoff steps per semitone (148.117).
@@ -44,7 +40,7 @@ class FilterTables {
   static const Table& baseAngles();
   static const Table& qTable();
 
-  std::vector<CutoffEntry> cutoff_;
+  std::vector<float> gain_;
   const float* q_;  // the shared Q table
 };
 

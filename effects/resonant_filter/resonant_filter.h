@@ -1,6 +1,7 @@
 // The stereo resonant filter both the filter and the overdrive run: the
 // smoothed cutoff and resonance control values, the coefficients derived
-// from them at each control step, and two biquad stages per channel.
+// from them at each control step, and two state-variable stages per channel
+// (stable however fast the controls move).
 //
 // Control values are the knob values 0..1: the cutoff value c selects table
 // step trunc(c * 128 * S), so 1 lies 128 semitones above the bottom of the
@@ -11,9 +12,9 @@
 // inside the effects' render loops.
 #pragma once
 
-#include "effects/resonant_filter/biquad_coefficients.h"
 #include "effects/resonant_filter/filter_tables.h"
-#include "effects/resonant_filter/two_stage_biquad.h"
+#include "effects/resonant_filter/resonant_coefficients.h"
+#include "effects/resonant_filter/two_stage_svf.h"
 
 namespace vemo::effects {
 
@@ -57,18 +58,18 @@ class ResonantFilter {
     computedX_ = x;
     computedQ_ = q;
     computeCoefficients(tables_, typeCode, x, q, coefficients_);
-    biquads_.setCoefficients(coefficients_);
+    stages_.setCoefficients(coefficients_);
   }
 
   void process(float inL, float inR, float& outL, float& outR) {
-    biquads_.process(inL, inR, outL, outR);
+    stages_.process(inL, inR, outL, outR);
   }
 
-  // The biquad pair with its coefficients and histories: a render copies it
-  // out for a run of samples and puts the histories back.
-  StereoTwoStageBiquad& biquads() { return biquads_; }
+  // The stage pair with its coefficients and states: a render copies it out
+  // for a run of samples and puts the states back.
+  StereoTwoStageSvf& stages() { return stages_; }
 
-  const BiquadCoefficients& coefficients() const { return coefficients_; }
+  const ResonantCoefficients& coefficients() const { return coefficients_; }
   const FilterTables& tables() const { return tables_; }
 
   // Table step of a cutoff control value and of a resonance control value.
@@ -90,8 +91,8 @@ class ResonantFilter {
     return value >= kTop ? kFilterTableSize - 1 : static_cast<int>(value);
   }
 
-  StereoTwoStageBiquad biquads_;
-  BiquadCoefficients coefficients_;
+  StereoTwoStageSvf stages_;
+  ResonantCoefficients coefficients_;
   float smoothedCutoff_ = 0.0f;
   float smoothedQ_ = 0.0f;
   FilterTables tables_;

@@ -1,9 +1,10 @@
 // The shared signal-processing pieces: the cookbook designs answer with the
-// responses they are named for, the single-precision resonant design agrees
-// with the double one, and the smoothing, output-stage, peak and denormal
-// rules do what the engines rely on.
+// responses they are named for, the single-precision state-variable filter
+// answers as the double cookbook designs, and the smoothing, output-stage,
+// peak and denormal rules do what the engines rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include "dsp/output_stage.h"
 #include "dsp/peak_follower.h"
 #include "dsp/smoothing.h"
+#include "dsp/state_variable_filter.h"
 
 namespace {
 
@@ -49,25 +51,48 @@ TEST(BiquadDesign, CookbookResponsesAtTheirLandmarks) {
   for (const auto& c : cases) EXPECT_NEAR(responseDb(c.c, c.angle), c.expectedDb, 0.02) << c.name;
 }
 
-TEST(BiquadDesign, SinglePrecisionResonantDesignMatchesTheDoubleOne) {
-  for (double hz : {40.0, 440.0, 5000.0, 18000.0}) {
+// |H| of the single-precision state-variable filter at an angle, from its
+// one-sample state update s' = A s + B x, y = C s + D x (written out from the
+// recursion, so the design and not the code under test is checked).
+double svfResponseDb(const SvfCoefficients<float>& f, double angle) {
+  using Complex = std::complex<double>;
+  const double a1 = f.a1, a2 = f.a2, a3 = f.a3;
+  const double A[2][2] = {{2 * a1 - 1, -2 * a2}, {2 * a2, 1 - 2 * a3}};
+  const double B[2] = {2 * a2, 2 * a3};
+  // v1 = a1 s1 - a2 s2 + a2 x, v2 = a2 s1 + (1 - a3) s2 + a3 x.
+  const double C[2] = {f.m1 * a1 + f.m2 * a2, -f.m1 * a2 + f.m2 * (1 - a3)};
+  const double D = f.mx + f.m1 * a2 + f.m2 * a3;
+  const Complex z = std::polar(1.0, angle);
+  // (z I - A)^-1 B by Cramer's rule.
+  const Complex m00 = z - A[0][0], m01 = -A[0][1], m10 = -A[1][0], m11 = z - A[1][1];
+  const Complex det = m00 * m11 - m01 * m10;
+  const Complex s0 = (B[0] * m11 - m01 * B[1]) / det;
+  const Complex s1 = (m00 * B[1] - m10 * B[0]) / det;
+  return 20.0 * std::log10(std::abs(C[0] * s0 + C[1] * s1 + D));
+}
+
+// The trapezoidal state-variable filter in single precision answers as the
+// cookbook designs in double: the same bilinear transforms of the same
+// prototypes, prewarped at the cutoff (the band-pass with its peak gain Q).
+TEST(StateVariableFilter, SinglePrecisionResponsesMatchTheDoubleCookbookOnes) {
+  for (double hz : {34.0, 440.0, 5000.0, 18000.0}) {
     for (double q : {0.1, 0.707, 9.9}) {
       const double w = 2.0 * std::numbers::pi * hz / 44100.0;
-      const auto h = static_cast<float>(0.5 * std::sin(w));
-      const auto c = static_cast<float>(std::cos(w));
-      BiquadCoefficients<float> lp, hp, bp;
-      resonantCoefficients(h, c, static_cast<float>(q), 0, lp);
-      resonantCoefficients(h, c, static_cast<float>(q), 1, bp);
-      resonantCoefficients(h, c, static_cast<float>(q), 2, hp);
-      const auto dlp = cookbookLowPass(w, q);
-      const auto dhp = cookbookHighPass(w, q);
-      const auto dbp = cookbookBandPass(w, q);
-      EXPECT_NEAR(lp.b0, dlp.b0, 1e-6);
-      EXPECT_NEAR(lp.a1, dlp.a1, 1e-6);
-      EXPECT_NEAR(lp.a2, dlp.a2, 1e-6);
-      EXPECT_NEAR(hp.b1, dhp.b1, 1e-6);
-      // Constant skirt gain: the cookbook's 0 dB band-pass times Q.
-      EXPECT_NEAR(bp.b0, dbp.b0 * q, 1e-6);
+      const auto g = static_cast<float>(std::tan(w / 2.0));
+      SvfCoefficients<float> lp, bp, hp;
+      resonantSvfCoefficients(g, static_cast<float>(q), 0, lp);
+      resonantSvfCoefficients(g, static_cast<float>(q), 1, bp);
+      resonantSvfCoefficients(g, static_cast<float>(q), 2, hp);
+      for (double ratio : {0.25, 0.9, 1.0, 1.1, 4.0}) {
+        const double at = std::min(w * ratio, 3.1);
+        EXPECT_NEAR(svfResponseDb(lp, at), responseDb(cookbookLowPass(w, q), at), 0.01)
+            << hz << " Hz, Q " << q << ", x" << ratio;
+        EXPECT_NEAR(svfResponseDb(hp, at), responseDb(cookbookHighPass(w, q), at), 0.01)
+            << hz << " Hz, Q " << q << ", x" << ratio;
+        EXPECT_NEAR(svfResponseDb(bp, at),
+                    responseDb(cookbookBandPass(w, q), at) + 20 * std::log10(q), 0.01)
+            << hz << " Hz, Q " << q << ", x" << ratio;
+      }
     }
   }
 }

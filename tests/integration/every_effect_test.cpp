@@ -122,18 +122,45 @@ TEST_P(EveryEffect, CopesWithMissingBuffersAndEmptyBlocks) {
   EXPECT_NE(outL[kFrames - 1], 7.0f);
 }
 
+// The loudest output a held legal setting gives a 0.5 sine, where it is
+// above 100 by design; automation must never go beyond it.
+struct LoudestSetting {
+  const char* effect;
+  float peak;
+};
+constexpr LoudestSetting kLoudestSettings[] = {
+    // Four poles at the top resonance (Q 9.994, squared ~ 99.9) with a sine
+    // at the cutoff, the dry signal added in phase (Mix 0.5: both gains 1),
+    // at the top Level (32 x 0.17677669 = 5.657): 0.5 x 100.9 x 5.657.
+    {"VemoFilter", 286.0f},
+    // The same after the shaper, which turns a 0.5 peak into at most
+    // sqrt(0.5) = 0.707 (full drive, the knee passed): (0.707 x 99.9 + 0.5)
+    // x 5.657.
+    {"VemoOverdrive", 403.0f},
+    // Threshold 0, ratio 1:1 and Level at or above 0.5: make-up gain 2^10
+    // x 0.944.
+    {"VemoCompressor", 0.5f * 1024.0f * 0.944f},
+};
+
+float boundFor(const char* effect) {
+  for (const LoudestSetting& loudest : kLoudestSettings) {
+    if (std::strcmp(loudest.effect, effect) == 0) return loudest.peak;
+  }
+  return 100.0f;
+}
+
 // Hosts automate wildly. Any sequence of legal values (0..1) at any rate,
 // any program switching (host and MIDI), blocks of 1..4096: every output
-// sample stays finite and at most kBound for an input of peak 0.5. The
-// input is a 0.5 sine sweeping 40 Hz..16 kHz plus a little noise, so every
-// resonance is met. It runs when VEMO_HOSTILE_SECONDS=<s> names the audio
-// per scenario (3 is a CI-sized run): the filter and the overdrive still
-// exceed the bound under fast modulation, so it is not yet part of every run.
+// sample stays finite and within the effect's bound (100, or what its
+// loudest held setting gives) for an input of peak 0.5. The input is a 0.5
+// sine sweeping 40 Hz..16 kHz plus a little noise, so every resonance is
+// met. Each scenario renders 3 s of audio; VEMO_HOSTILE_SECONDS=<s> asks
+// for longer runs (60 for the long run).
 TEST_P(EveryEffect, StaysFiniteAndBoundedUnderHostileAutomation) {
-  constexpr float kBound = 100.0f;
+  const float bound = boundFor(GetParam().name);
   HostedPlugin& plugin = *plugin_;
   const char* seconds = std::getenv("VEMO_HOSTILE_SECONDS");
-  if (seconds == nullptr) GTEST_SKIP() << "set VEMO_HOSTILE_SECONDS to run";
+  if (seconds == nullptr) seconds = "3";
   const double length = std::atof(seconds);
   const auto total = static_cast<int64_t>(length * 44100.0);
   const int32_t parameters = plugin.numParams();
@@ -216,7 +243,7 @@ TEST_P(EveryEffect, StaysFiniteAndBoundedUnderHostileAutomation) {
   std::printf("%s: peak %g at frame %lld\n", GetParam().name, static_cast<double>(peak),
               static_cast<long long>(peakAt));
   EXPECT_TRUE(std::isfinite(peak)) << "at frame " << peakAt;
-  EXPECT_LE(peak, kBound) << "at frame " << peakAt;
+  EXPECT_LE(peak, bound) << "at frame " << peakAt;
 }
 
 std::string caseName(const testing::TestParamInfo<RegisteredEffect>& info) {

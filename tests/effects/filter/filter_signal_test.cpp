@@ -136,13 +136,8 @@ TEST(FilterSignal, LfoToLevelIsATremoloAroundHalfTheGain) {
   EXPECT_NEAR(gain[44100 * 14], 1.0f, 0.01f);  // second half: output -1
 }
 
-// The resonance of the filter's current coefficients, from a1 and a2 alone.
-double qOf(const BiquadCoefficients& c) {
-  const double n = (1.0 + c.a2) / 2.0;
-  const double alpha = 1.0 / n - 1.0;
-  const double cosine = -c.a1 / (2.0 * n);
-  return std::sqrt(1.0 - cosine * cosine) / (2.0 * alpha);
-}
+// The resonance of the filter's current coefficients (the damping is 1 / Q).
+double qOf(const ResonantCoefficients& c) { return 1.0 / static_cast<double>(c.k); }
 
 TEST(FilterSignal, LfoToQMultipliesTheResonanceByFourToTheLfoOutput) {
   const float depthKnob = 0.7f;

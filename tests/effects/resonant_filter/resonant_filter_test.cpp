@@ -16,9 +16,9 @@ namespace {
 using namespace vemo::effects;
 using namespace vemo::test;
 
-// The angle a table entry encodes, from its sine and cosine.
-double entryAngle(const CutoffEntry& entry) {
-  return std::atan2(2.0 * entry.halfSine, static_cast<double>(entry.cosine));
+// The angle a table step encodes, from its integrator gain tan(w / 2).
+double entryAngle(const FilterTables& tables, int index) {
+  return 2.0 * std::atan(static_cast<double>(tables.integratorGain(index)));
 }
 
 TEST(FilterTables, SpanOneHundredAndTwentyEightSemitonesFrom33HzTo19957Hz) {
@@ -38,7 +38,7 @@ TEST(FilterTables, EveryStepNamesTheSameFrequencyAtEveryRate) {
   for (const float rate : {44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
     const FilterTables tables(rate);
     for (int i = 0; i < kFilterTableSize; i += 97) {
-      const double hz = entryAngle(tables.cutoff(i)) * rate / (2.0 * std::numbers::pi);
+      const double hz = entryAngle(tables, i) * rate / (2.0 * std::numbers::pi);
       ASSERT_NEAR(hz / FilterTables::cutoffHz(i), 1.0, 2e-5) << "rate " << rate << " step " << i;
     }
   }
@@ -49,14 +49,13 @@ TEST(FilterTables, AtLowRatesTheTopStepsStopBelowNyquist) {
   tables.rebuild(22050.0f);  // in place, as after a host's rate change
   const double top = FilterTables::angleAt44100(kFilterTableSize - 1);
   for (int i = 0; i < kFilterTableSize; ++i) {
-    ASSERT_LE(entryAngle(tables.cutoff(i)), top + 1e-5) << i;
+    ASSERT_LE(entryAngle(tables, i), top + 1e-5) << i;
   }
   // Below the stop the steps keep their frequency: 1 kHz is 1 kHz.
   const int oneKilohertz =
       static_cast<int>(std::log(1000.0 / FilterTables::cutoffHz(0)) / std::log(2.0) * 12.0 *
                        FilterTables::stepsPerSemitone());
-  EXPECT_NEAR(entryAngle(tables.cutoff(oneKilohertz)) * 22050.0 / (2.0 * std::numbers::pi), 1000.0,
-              1.0);
+  EXPECT_NEAR(entryAngle(tables, oneKilohertz) * 22050.0 / (2.0 * std::numbers::pi), 1000.0, 1.0);
 }
 
 struct ResponseCase {
@@ -126,11 +125,11 @@ TEST(ResonantFilterCoefficients, FollowARateChangeWithUnchangedControls) {
   filter.updateCoefficients(0.5f);
   filter.setSampleRate(96000.0f);
   filter.updateCoefficients(0.5f);
-  const BiquadCoefficients expected = coefficientsAt(96000.0f);
+  const ResonantCoefficients expected = coefficientsAt(96000.0f);
+  EXPECT_EQ(filter.coefficients().g, expected.g);
   EXPECT_EQ(filter.coefficients().a1, expected.a1);
-  EXPECT_EQ(filter.coefficients().a2, expected.a2);
-  EXPECT_EQ(filter.coefficients().b0, expected.b0);
-  EXPECT_NE(expected.a1, coefficientsAt(44100.0f).a1);
+  EXPECT_EQ(filter.coefficients().a3, expected.a3);
+  EXPECT_NE(expected.g, coefficientsAt(44100.0f).g);
 }
 
 }  // namespace
@@ -138,7 +137,7 @@ TEST(ResonantFilterCoefficients, FollowARateChangeWithUnchangedControls) {
 namespace {
 
 // The knob shows the frequency the filter really uses: the centre of the
-// band-pass response, read back from its coefficients (cos w0 = -a1 / (1 + a2)),
+// band-pass response, read back from its coefficients (w0 = 2 atan g),
 // matches the displayed Hz at every rate.
 TEST(FilterFrequencyDisplay, ShowsTheCutoffTheFilterUsesAtEveryRate) {
   for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
@@ -147,10 +146,11 @@ TEST(FilterFrequencyDisplay, ShowsTheCutoffTheFilterUsesAtEveryRate) {
       char text[32];
       displayFilterFrequency(knob, text, sizeof(text));
       const double shown = std::atof(text);
-      BiquadCoefficients c;
+      ResonantCoefficients c;
       computeCoefficients(tables, 1, ResonantFilter::cutoffIndex(knob),
                           ResonantFilter::qIndex(0.5f), c);
-      const double centre = std::acos(-c.a1 / (1.0 + c.a2)) * rate / (2.0 * std::numbers::pi);
+      const double centre =
+          2.0 * std::atan(static_cast<double>(c.g)) * rate / (2.0 * std::numbers::pi);
       EXPECT_NEAR(centre, shown, 1.0 + 0.002 * shown)
           << "rate " << rate << " knob " << knob << " shows " << text;
     }
