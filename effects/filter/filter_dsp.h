@@ -64,12 +64,14 @@ class FilterDsp {
       const StereoLanes dryGain = allLanes(dry);
       const StereoLanes wetGain = allLanes(wet);
       const StereoLanes gain = allLanes(outputGain);
-      for (int32_t i = begin; i < end; ++i) {
-        const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
-        const StereoLanes filtered = StereoTwoStageSvf::step(c, s, in);
-        sink(i, gain * (wetGain * filtered + dryGain * in));
-      }
-      states = s;
+      StereoTwoStageSvf::withResponse(c, [&](auto response) {
+        for (int32_t i = begin; i < end; ++i) {
+          const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
+          const StereoLanes filtered = StereoTwoStageSvf::step<response()>(c, s, in);
+          sink(i, gain * (wetGain * filtered + dryGain * in));
+        }
+      });
+      StereoTwoStageSvf::settle(s, states);
     }
   };
 

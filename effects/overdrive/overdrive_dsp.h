@@ -58,19 +58,21 @@ class OverdriveDsp {
       constexpr int32_t kStretch = 16;
       alignas(16) float shapedL[kStretch];
       alignas(16) float shapedR[kStretch];
-      for (int32_t from = begin; from < end; from += kStretch) {
-        const int32_t count = std::min(end - from, kStretch);
-        shaper.shape(inL + from, count, shapedL);
-        shaper.shape(inR + from, count, shapedR);
-        for (int32_t k = 0; k < count; ++k) {
-          const int32_t i = from + k;
-          const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
-          const StereoLanes shaped = {shapedL[k], shapedR[k], 0.0f, 0.0f};
-          const StereoLanes filtered = StereoTwoStageSvf::step(c, s, shaped);
-          sink(i, gain * (wetGain * filtered + dryGain * in));
+      StereoTwoStageSvf::withResponse(c, [&](auto response) {
+        for (int32_t from = begin; from < end; from += kStretch) {
+          const int32_t count = std::min(end - from, kStretch);
+          shaper.shape(inL + from, count, shapedL);
+          shaper.shape(inR + from, count, shapedR);
+          for (int32_t k = 0; k < count; ++k) {
+            const int32_t i = from + k;
+            const StereoLanes in = {inL[i], inR[i], 0.0f, 0.0f};
+            const StereoLanes shaped = {shapedL[k], shapedR[k], 0.0f, 0.0f};
+            const StereoLanes filtered = StereoTwoStageSvf::step<response()>(c, s, shaped);
+            sink(i, gain * (wetGain * filtered + dryGain * in));
+          }
         }
-      }
-      states = s;
+      });
+      StereoTwoStageSvf::settle(s, states);
     }
   };
 

@@ -58,7 +58,7 @@ class ResonantFilter {
     computedX_ = x;
     computedQ_ = q;
     computeCoefficients(tables_, typeCode, x, q, coefficients_);
-    stages_.setCoefficients(coefficients_);
+    stages_.setCoefficients(coefficients_, typeCode);
   }
 
   void process(float inL, float inR, float& outL, float& outR) {

@@ -319,13 +319,13 @@ const std::vector<GoldenCase>& filterCases() {
        kWahWah,
        {{f::kFilterFrequency, 0.7f}, {f::kMix, 0.9f}, {f::kLevel, 0.7f}},
        {{f::kFilterType, 1.0f}, {f::kLfoWave, 0.75f}, {f::kLfoSync, 0.0f}},
-       {0x5b5f1a2c0340468dull, 0x92518c478988b146ull, 0xb10555b1227c7ddcull}},
+       {0x5b5f1a2c0340468dull, 0x65d6ab6f5a8912c4ull, 0x849ba5a53c52666bull}},
       {"tremolo to synth",
        kTremolo,
        kSynth,
        {{f::kLfoRate, 0.3f}, {f::kLfoDepth, 0.5f}, {f::kFilterQ, 0.9f}},
        {{f::kEnvStep, 1.0f}, {f::kEnvDepth, 0.0f}, {f::kLfoLevel, 0.0f}, {f::kLfoFrequency, 1.0f}},
-       {0x2f6c2371fb972648ull, 0xaa2e2a0436cfabe1ull, 0x906636fbc55c5fc9ull}},
+       {0x2f6c2371fb972648ull, 0x8bc6abc9cedc2900ull, 0xa79f63a9843d78e8ull}},
       {"free S/H to saw high-pass",
        kFreeSampleAndHold,
        kSawHighPass,
@@ -334,7 +334,7 @@ const std::vector<GoldenCase>& filterCases() {
         {f::kFilterFrequency, 0.95f},
         {f::kFilterQ, 1.0f},
         {f::kLfoWave, 0.25f}},
-       {0xfd6168bedc23e07aull, 0x1ea502b32a88fd4aull, 0xfe6e2877518a0c31ull}},
+       {0xfd6168bedc23e07aull, 0x597dfd4f4ba30a5cull, 0xafdea3e540b4193bull}},
   };
   return cases;
 }
@@ -365,7 +365,7 @@ const std::vector<GoldenCase>& overdriveCases() {
         {o::kLevel, 0.7f}},
        {{o::kOverDrive, 0.9f}, {o::kFilterFrequency, 0.5f}, {o::kMix, 0.6f}},
        {{o::kOverDrive, 0.0f}, {o::kFilterType, 1.0f}, {o::kLevel, 0.2f}},
-       {0xb7cf89f25de3c821ull, 0xcab68a88c67c64a8ull, 0x541aee3e6bec3cbeull}},
+       {0xb7cf89f25de3c821ull, 0xf8298adb87136330ull, 0xe7d1ac9bb5a7cd6ull}},
       {"light high-pass to resonant low-pass",
        {{o::kOverDrive, 0.2f},
         {o::kFilterType, 1.0f},
@@ -381,7 +381,7 @@ const std::vector<GoldenCase>& overdriveCases() {
         {o::kLevel, 0.5f}},
        {{o::kFilterQ, 0.7f}, {o::kLevel, 0.9f}},
        {{o::kOverDrive, 0.75f}, {o::kMix, 0.0f}, {o::kFilterFrequency, 0.9f}},
-       {0x407a0b48a7244733ull, 0xdd2a26c078524224ull, 0x831a274175a8a260ull}},
+       {0x407a0b48a7244733ull, 0x56d51858485b0d4aull, 0xedf3a53df03bba3eull}},
   };
   return cases;
 }
