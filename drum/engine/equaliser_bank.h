@@ -21,12 +21,48 @@ namespace vemo::drum {
 
 struct EqSettings;
 
+// One band of one equaliser as a record: the master's bands are kept so,
+// and a track's band is shown so (trackBand).
 struct EqBand {
   BiquadCoefficients coefficients;
   BiquadState state[2];  // tracks: one per cascade stage; master: one per channel
   float wet[2] = {0.0f, 0.0f};
   float target = 0.0f;
 };
+
+// One value of each of four tracks (lane k: track 4·group + k), and a lane
+// mask (all bits set in a lane where a comparison holds).
+using EqLanes = float __attribute__((vector_size(16)));
+using EqLaneMask = int32_t __attribute__((vector_size(16)));
+inline constexpr int kEqLanes = 4;
+inline constexpr int kEqGroups = kMaxTracks / kEqLanes;
+inline constexpr int kEqStages = 2 * kEqBands;  // every band runs two passes
+
+// One band of four tracks: the fields of EqBand lane by lane.
+struct EqBandLanes {
+  EqLanes b0{}, b1{}, b2{}, a1{}, a2{};
+  EqLanes x1[2]{}, x2[2]{}, y1[2]{}, y2[2]{};
+  EqLanes wet[2]{};
+  EqLanes target{};
+};
+
+// The cascades of four tracks, and what tells when a cascade has come to rest.
+// A lane whose chain input has been exactly 0 for kEqRestSamples samples in a
+// row, with every stage output staying within kEqRestRange of where it stood
+// at the start of that stretch, rests: while its input stays 0 (and its
+// target and coefficients are unchanged) it repeats its last output instead
+// of running its six filters, which on silence would only go on circling
+// around their floor (the 0.00001 input substitute) in their last bits. The
+// first non-zero input runs the filters again from the state they had.
+struct EqTrackGroup {
+  EqBandLanes band[kEqBands];
+  EqLanes lowest[kEqStages]{}, highest[kEqStages]{};  // stage outputs since the stretch began
+  EqLanes lastOutput{};
+  EqLaneMask quietSamples{};  // length of the current stretch of 0 inputs
+};
+
+inline constexpr int32_t kEqRestSamples = 4096;
+inline constexpr float kEqRestRange = 2e-8f;
 
 // An update for band `band` of track `track`; a track outside the tracks in
 // use stands for the master equaliser.
@@ -72,14 +108,20 @@ class EqualiserBank {
  public:
   // Render side -------------------------------------------------------------
 
-  // Runs one sample of the chains of several tracks through their three
-  // bands: chain[t] for each listed track t, the target of each band being
-  // eqActive[t] (0, 1 or 2). The tracks are interleaved band by band so that
-  // their independent filters overlap in the processor.
-  void processTracks(const int* tracks, int count, const float* eqActive, float* chain);
+  // Runs one sample of the chains of tracks 0..trackCount-1 whose eqActive
+  // (0, 1 or 2, the target of each of their bands) is not 0 through their
+  // three bands: chain[t] in, the chain's output out. Four tracks run in the
+  // lanes of one vector, the groups of four stage by stage, so that their
+  // independent filters overlap in the processor; lane by lane the
+  // arithmetic is that of biquadStep. Tracks whose eqActive is 0 keep their
+  // state; their chain value is left as it is. chain holds kMaxTracks values.
+  void processTracks(int trackCount, const float* eqActive, float* chain);
 
   // The same for one track.
   float processTrack(int track, float eqActive, float x);
+
+  // Whether a track's cascade rests (see EqTrackGroup).
+  bool trackResting(int track) const;
 
   // Filters the master outputs in place with every band that is on or still
   // fading out.
@@ -101,12 +143,16 @@ class EqualiserBank {
   void resetMaster();
   void applyBandNow(int track, int band, const EqSettings& settings, float sampleRate);
 
-  const EqBand& trackBand(int track, int band) const { return tracks_[track][band]; }
+  EqBand trackBand(int track, int band) const;
   const EqBand& masterBand(int band) const { return master_[band]; }
   const EqUpdateQueue& queue() const { return queue_; }
 
  private:
-  EqBand tracks_[kMaxTracks][kEqBands];
+  // The resting stretch of a track starts again (new coefficients or state).
+  void wakeTrack(int track);
+  void setTrackCoefficients(int track, int band, const BiquadCoefficients& c);
+
+  EqTrackGroup groups_[kEqGroups];
   EqBand master_[kEqBands];
   EqUpdateQueue queue_;
 };

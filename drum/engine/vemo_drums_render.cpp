@@ -141,13 +141,12 @@ void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
   const int n = trackCount_;
   float direct[kMaxTracks];
   float chain[kMaxTracks];
-  int eqTracks[kMaxTracks];
-  int eqCount = 0;
+  bool anyEq = false;
   for (int t = 0; t < n; ++t) {
     direct[t] = trackSources(t, i, routing.instrumentChannels[t], chain[t]);
-    if (eqActive_[t] != 0.0f) eqTracks[eqCount++] = t;
+    anyEq = anyEq || eqActive_[t] != 0.0f;
   }
-  if (eqCount > 0) eq_.processTracks(eqTracks, eqCount, eqActive_, chain);
+  if (anyEq) eq_.processTracks(n, eqActive_, chain);
 
   float masterL = 0.0f, masterR = 0.0f;
   float sends[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // send 1 L/R, send 2 L/R

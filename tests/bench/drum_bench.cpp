@@ -160,6 +160,14 @@ void sendSixteenths(VemoDrums& drums, int64_t position) {
   drums.processEvents(events);
 }
 
+// One timed block: a function of its own so that an instruction counter can
+// count these blocks alone (callgrind --toggle-collect='*timedBlock*'; see
+// drum_instructions.sh), leaving out the set-up and the settling blocks.
+[[gnu::noinline]] void timedBlock(VemoDrums& drums, float** outputs, int64_t position, bool notes) {
+  if (notes) sendSixteenths(drums, position);
+  drums.processReplacing(nullptr, outputs, kBlock);
+}
+
 void BM_DrumKit(benchmark::State& state) {
   const bool notes = state.range(0) != 0;
   Kit kit;
@@ -172,8 +180,7 @@ void BM_DrumKit(benchmark::State& state) {
     hostTime.samplePos += kBlock;
   }
   for (auto _ : state) {
-    if (notes) sendSixteenths(*kit.drums, position);
-    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    timedBlock(*kit.drums, outputs, position, notes);
     position += kBlock;
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
@@ -204,7 +211,7 @@ void BM_DrumSequencer(benchmark::State& state) {
     hostTime.samplePos += kBlock;
   }
   for (auto _ : state) {
-    kit.drums->processReplacing(nullptr, outputs, kBlock);
+    timedBlock(*kit.drums, outputs, 0, false);
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
   }

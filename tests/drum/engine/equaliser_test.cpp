@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 
 #include "drum/engine/equaliser_bank.h"
 #include "drum/engine/track_settings.h"
@@ -94,6 +95,139 @@ TEST(EqualiserBank, BothEqSwitchesOnMakeTheTargetTwo) {
   bank.processTrack(0, 2.0f, 0.5f);
   EXPECT_EQ(bank.trackBand(0, 0).target, 2.0f);
   EXPECT_NEAR(bank.trackBand(0, 0).wet[0], 0.02f, 1e-7);  // rose by 0.01 of the target
+}
+
+// The law of one track's cascade, one sample, written out plainly: the
+// reference for the bank, which runs four tracks in the lanes of a vector.
+struct ReferenceCascade {
+  BiquadCoefficients c[kEqBands];
+  BiquadState state[kEqBands][2] = {};
+  float wet[kEqBands][2] = {};
+
+  float step(float target, float x) {
+    for (int band = 0; band < kEqBands; ++band) {
+      for (int pass = 0; pass < 2; ++pass) {
+        float& w = wet[band][pass];
+        if (target - w > 1e-6f) w += 0.01f * (target - w);
+        const float in = nonZeroInput(x);
+        const float y = biquadStep(c[band], state[band][pass], in);
+        x = y * w + (1.0f - w) * in;
+      }
+    }
+    return x;
+  }
+};
+
+struct RandomEqualisers {
+  static constexpr int kTracks = 12;
+  EqualiserBank bank;
+  ReferenceCascade reference[kTracks];
+  std::mt19937 random{17};
+
+  explicit RandomEqualisers(float gainRange) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), gain(-gainRange, gainRange);
+    for (int t = 0; t < kTracks; ++t) {
+      EqSettings settings;
+      settings.reset();
+      for (int band = 0; band < kEqBands; ++band) {
+        settings.frequency[band] = unit(random);
+        settings.q[band] = unit(random);
+        settings.gain[band] = t == 5 ? 0.0f : gain(random);  // track 5: every band at 0 dB
+        bank.applyBandNow(t, band, settings, 44100.0f);
+        reference[t].c[band] = bank.trackBand(t, band).coefficients;
+      }
+    }
+  }
+};
+
+TEST(EqualiserBank, FourTracksAtOnceFollowTheCascadeLawBitForBit) {
+  // Tracks switched on and off (their state waits), targets 1 and 2, inputs
+  // with exact zeros, 0 dB bands, gains up to 20 dB.
+  RandomEqualisers eq(1.0f);
+  std::uniform_real_distribution<float> signal(-1.0f, 1.0f), unit(0.0f, 1.0f);
+  float active[kMaxTracks] = {};
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 700 == 0) {
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        const float pick = unit(eq.random);
+        active[t] = pick < 0.2f ? 0.0f : pick < 0.6f ? 1.0f : 2.0f;
+      }
+      if (i == 0) std::fill(active, active + 4, 1.0f);  // a first group with every lane on
+    }
+    float chain[kMaxTracks] = {};
+    float expected[kMaxTracks] = {};
+    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+      chain[t] = unit(eq.random) < 0.3f ? 0.0f : 0.5f * signal(eq.random);
+      expected[t] = active[t] != 0.0f ? eq.reference[t].step(active[t], chain[t]) : chain[t];
+    }
+    eq.bank.processTracks(RandomEqualisers::kTracks, active, chain);
+    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+      ASSERT_EQ(chain[t], expected[t]) << "track " << t << " sample " << i;
+    }
+  }
+  for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+    for (int band = 0; band < kEqBands; ++band) {
+      const EqBand record = eq.bank.trackBand(t, band);
+      for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(record.state[pass].y1, eq.reference[t].state[band][pass].y1);
+        EXPECT_EQ(record.wet[pass], eq.reference[t].wet[band][pass]);
+      }
+    }
+  }
+}
+
+TEST(EqualiserBank, ACascadeRestsOnSilenceAndWakesOnTheFirstInput) {
+  RandomEqualisers eq(0.5f);
+  std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+  float active[kMaxTracks] = {};
+  std::fill(active, active + RandomEqualisers::kTracks, 1.0f);
+  active[7] = 2.0f;
+  float worst = 0.0f;
+  float peak = 0.0f;
+  const auto run = [&](int samples, bool sound) {
+    for (int i = 0; i < samples; ++i) {
+      float chain[kMaxTracks] = {};
+      float expected[kMaxTracks] = {};
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        // Track 0 never falls silent: its group computes, the others rest.
+        chain[t] = sound || t == 0 ? 0.5f * signal(eq.random) : 0.0f;
+        expected[t] = eq.reference[t].step(active[t], chain[t]);
+      }
+      eq.bank.processTracks(RandomEqualisers::kTracks, active, chain);
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        ASSERT_TRUE(std::isfinite(chain[t]));
+        worst = std::max(worst, std::fabs(chain[t] - expected[t]));
+        peak = std::max(peak, std::fabs(expected[t]));
+      }
+    }
+  };
+  run(5000, true);
+  EXPECT_FALSE(eq.bank.trackResting(3));
+  run(200000, false);
+  // While resting, the held value stays within the filters' own circling.
+  EXPECT_LT(worst, 1e-7f);
+  EXPECT_FALSE(eq.bank.trackResting(0));
+  // (Track 7, target 2, may circle more widely than the resting range and
+  // then simply goes on filtering.)
+  for (int t = 4; t < RandomEqualisers::kTracks; ++t) {
+    if (t != 7) {
+      EXPECT_TRUE(eq.bank.trackResting(t)) << t;
+    }
+  }
+  run(3, true);  // the first sound wakes every cascade
+  for (int t = 0; t < RandomEqualisers::kTracks; ++t) EXPECT_FALSE(eq.bank.trackResting(t));
+  run(20000, true);
+  // Waking from a state a few last bits away from the reference's: the
+  // difference stays 100 dB below the signal (these cascades reach +60 dB).
+  EXPECT_LT(worst, 1e-5f * peak);
+
+  // New coefficients wake a resting cascade.
+  run(200000, false);
+  ASSERT_TRUE(eq.bank.trackResting(9));
+  EqSettings settings;
+  settings.reset();
+  eq.bank.applyBandNow(9, 1, settings, 44100.0f);
+  EXPECT_FALSE(eq.bank.trackResting(9));
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#!/bin/bash
+# Instructions the drum machine spends per second of audio in drum_bench's
+# timed blocks (44.1 kHz, blocks of 256), counted by callgrind: steady and
+# independent of the machine's load, unlike drum_bench's CPU times.
+#   tests/bench/drum_instructions.sh BUILD_DIR [BENCHMARK_REGEX...]
+# e.g. tests/bench/drum_instructions.sh build 'BM_DrumKit/notes:1$' 'BM_DrumKit/notes:0$'
+set -euo pipefail
+build=${1:?build directory}
+shift
+[ $# -gt 0 ] || set -- 'BM_DrumKit/notes:1$' 'BM_DrumKit/notes:0$' 'BM_DrumSequencer$'
+if ! command -v valgrind > /dev/null; then
+  echo "drum_instructions: valgrind is not installed; skipped"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for filter in "$@"; do
+  valgrind --tool=callgrind --callgrind-out-file="$work/out" --toggle-collect='*timedBlock*' \
+    "$build/bench/drum_bench" --benchmark_filter="$filter" --benchmark_min_time="${MIN_TIME:-1}" \
+    > "$work/log" 2>&1
+  # The line "N (100.0%) < caller (Bx)" above "* ...timedBlock": N instructions in B blocks.
+  callgrind_annotate --tree=caller --inclusive=yes "$work/out" 2> /dev/null |
+    grep -B1 -E '\* .*timedBlock' | grep -m1 -E '<.*\([0-9]+x\)' |
+    sed -E 's/^ *([0-9,]+) .*\(([0-9]+)x\).*/\1 \2/; s/,//g' |
+    awk -v f="$filter" '{ printf "%-26s %6d blocks %9.2f M instructions per second of audio\n",
+                          f, $2, $1 / ($2 * 256 / 44100) / 1e6 }'
+done
