@@ -60,19 +60,21 @@ float DrumVoice::tick(const TrackSettings& settings) {
   const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
   const int frames = sample != nullptr ? sample->frames() : 0;
   if (frames == 0) return 0.0f;
-  const int t = track;
-  const bool decay = settings.isOn(t, Setting::Decay);
-  const bool reverse = settings.isOn(t, Setting::Reverse);
-  const float start = startPos;
-  const float end = endPos;
-  float pos = position;
-
   // Velocity gain: rises by 1% per sample, falls at once.
   if (velGain > velGainSmooth) {
     velGainSmooth += 0.01f * (velGain - velGainSmooth);
   } else {
     velGainSmooth = velGain;
   }
+  // A stopped voice with no request waiting stays stopped and silent.
+  float pos = position;
+  if (pos < 0.0f && request.load(std::memory_order_relaxed) == kRequestNone) return 0.0f;
+
+  const int t = track;
+  const bool decay = settings.isOn(t, Setting::Decay);
+  const bool reverse = settings.isOn(t, Setting::Reverse);
+  const float start = startPos;
+  const float end = endPos;
 
   // A stopped voice (position below 0) counts as finished: it restarts at
   // once, and a release has nothing to fade.

@@ -155,7 +155,10 @@ void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
     if (exportTail_) out *= exportFade_;  // the last frames of an audio export
     if (routing.trackOutputs[t] != nullptr) routing.trackOutputs[t][i] = out;
     DrumVoice& voice = voices_[t];
-    if ((routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute)) {
+    // A silent track adds nothing (its products would all be 0) and raises
+    // no meter.
+    if (out != 0.0f && (routing.soloTrack < 0 || t == routing.soloTrack) &&
+        !tracks_.isOn(t, Setting::Mute)) {
       const float outL = out * voice.gainL;
       const float outR = out * voice.gainR;
       masterL += outL;
