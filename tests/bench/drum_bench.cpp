@@ -20,9 +20,10 @@
 #include "drum/engine/live_instances.h"
 #include "drum/engine/vemo_drums.h"
 #include "platform/os/clock.h"
-#include "platform/os/file_reader.h"
 #include "platform/os/memory_settings_store.h"
 #include "platform/vst/hosted_plugin.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/wav_image.h"
 
 namespace {
 
@@ -41,54 +42,22 @@ intptr_t benchHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, floa
   return 0;
 }
 
-class MemoryFiles : public vemo::os::FileReader {
- public:
-  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
-                                                    size_t) const override {
-    const auto found = files.find(path);
-    if (found == files.end()) return std::nullopt;
-    return found->second;
-  }
-  std::map<std::string, std::vector<uint8_t>> files;
-};
+using vemo::support::MemoryFiles;
 
 // A mono 16-bit WAV image of a decaying noise burst over a falling tone.
 std::vector<uint8_t> drumSound(int track) {
   const int frames = 17640;  // 0.4 s
-  std::vector<uint8_t> bytes;
-  const auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  const auto put16 = [&](uint16_t v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    bytes.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
-  };
-  tag("RIFF");
-  put32(36 + frames * 2);
-  tag("WAVE");
-  tag("fmt ");
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(44100);
-  put32(88200);
-  put16(2);
-  put16(16);
-  tag("data");
-  put32(frames * 2);
+  std::vector<int16_t> samples;
+  samples.reserve(frames);
   uint32_t seed = 77u + static_cast<uint32_t>(track);
   for (int i = 0; i < frames; ++i) {
     seed = seed * 1664525u + 1013904223u;
     const double noise = static_cast<int32_t>(seed) / 2147483648.0;
     const double envelope = std::exp(-i / (1500.0 + 300.0 * track));
     const double tone = std::sin(2.0 * 3.14159265 * (60.0 + 40.0 * track) * i / 44100.0);
-    put16(static_cast<uint16_t>(
-        static_cast<int16_t>(20000.0 * envelope * (0.5 * noise + 0.5 * tone))));
+    samples.push_back(static_cast<int16_t>(20000.0 * envelope * (0.5 * noise + 0.5 * tone)));
   }
-  return bytes;
+  return vemo::support::pcm16Wave(samples);
 }
 
 struct Kit {

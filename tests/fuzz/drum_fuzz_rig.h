@@ -11,31 +11,15 @@
 #include <vector>
 
 #include "drum/engine/vemo_drums.h"
-#include "platform/os/clock.h"
-#include "platform/os/file_reader.h"
 #include "platform/os/message_box.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/memory_files.h"
 
 namespace drum_fuzz {
 
 using namespace vemo;
 
-class InstantClock : public os::Clock {
- public:
-  uint64_t tickCountMs() const override { return now; }
-  void sleepMs(uint32_t milliseconds) override { now += milliseconds; }
-  uint64_t now = 1000;
-};
-
-class MemoryFiles : public os::FileReader {
- public:
-  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
-                                                    size_t maxSize) const override {
-    const auto found = files.find(path);
-    if (found == files.end() || found->second.size() > maxSize) return std::nullopt;
-    return found->second;
-  }
-  std::map<std::string, std::vector<uint8_t>> files;
-};
+using support::MemoryFiles;
 
 class QuietMessages : public os::MessageSink {
  public:
@@ -104,7 +88,7 @@ struct Rig {
   }
 
   QuietMessages quiet;
-  InstantClock clock;
+  support::FakeClock clock;
   MemoryFiles files;
   std::unique_ptr<drum::VemoDrums> drums;
   std::vector<uint8_t> last;  // the state's chunk after the last change

@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/wav_test_files.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/wav_image.h"
 
 namespace {
 
-using wavtest::Bytes;
-using wavtest::chunk;
-using wavtest::chunkDeclaring;
-using wavtest::Fmt;
-using wavtest::fmtBody;
-using wavtest::riffWave;
+namespace support = vemo::support;
+
+using support::Bytes;
+using support::chunk;
+using support::chunkDeclaring;
+using support::Format;
+using support::formatBody;
+using support::riffWave;
 
 using Channels = std::vector<std::vector<float>>;
 
@@ -44,15 +47,15 @@ std::vector<FormatCase> formatCases() {
   const float f24 = 1.0f / 8388608.0f;
   return {
       {"8-bit unsigned mono",
-       riffWave(
-           {chunk("fmt ", fmtBody({1, 1, 8000, 1, 8})), chunk("data", {0x00, 0x80, 0xFF, 0x40})}),
+       riffWave({chunk("fmt ", formatBody({1, 1, 8000, 1, 8})),
+                 chunk("data", {0x00, 0x80, 0xFF, 0x40})}),
        8000,
        false,
        8,
        false,
        {{-1.0f, 0.0f, 0.9921875f, -0.5f}}},
       {"16-bit stereo",
-       riffWave({chunk("fmt ", fmtBody({1, 2, 44100, 4, 16})),
+       riffWave({chunk("fmt ", formatBody({1, 2, 44100, 4, 16})),
                  chunk("data", {0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40, 0x00, 0xC0})}),
        44100,
        false,
@@ -60,7 +63,7 @@ std::vector<FormatCase> formatCases() {
        false,
        {{-1.0f, 0.5f}, {0.999969482421875f, -0.5f}}},
       {"24-bit mono",
-       riffWave({chunk("fmt ", fmtBody({1, 1, 48000, 3, 24})),
+       riffWave({chunk("fmt ", formatBody({1, 1, 48000, 3, 24})),
                  chunk("data",
                        {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0xC0, 0x01, 0x00, 0x00})}),
        48000,
@@ -69,7 +72,7 @@ std::vector<FormatCase> formatCases() {
        false,
        {{-1.0f, 8388607 * f24, -0.5f, f24}}},
       {"32-bit PCM mono",
-       riffWave({chunk("fmt ", fmtBody({1, 1, 96000, 4, 32})),
+       riffWave({chunk("fmt ", formatBody({1, 1, 96000, 4, 32})),
                  chunk("data",
                        {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xC0})}),
        96000,
@@ -78,16 +81,16 @@ std::vector<FormatCase> formatCases() {
        false,
        {{-1.0f, 0.5f, -0.5f}}},
       {"32-bit float, three channels, 18-byte format record and fact chunk",
-       riffWave({chunk("fmt ", wavtest::concat({fmtBody({3, 3, 22050, 12, 32}), {0x00, 0x00}})),
+       riffWave({chunk("fmt ", support::concat({formatBody({3, 3, 22050, 12, 32}), {0x00, 0x00}})),
                  chunk("fact", {0x02, 0x00, 0x00, 0x00}),
-                 chunk("data", wavtest::floatBytes({0.25f, -2.0f, 1.0f, 1e-30f, 0.0f, -0.75f}))}),
+                 chunk("data", support::floatBytes({0.25f, -2.0f, 1.0f, 1e-30f, 0.0f, -0.75f}))}),
        22050,
        true,
        32,
        false,
        {{0.25f, 1e-30f}, {-2.0f, 0.0f}, {1.0f, -0.75f}}},
       {"extensible 24-bit PCM stereo",
-       riffWave({chunk("fmt ", wavtest::extensibleFmtBody({0, 2, 48000, 6, 24}, 24, 1)),
+       riffWave({chunk("fmt ", support::extensibleFormatBody({0, 2, 48000, 6, 24}, 24, 1)),
                  chunk("data", {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0})}),
        48000,
        false,
@@ -95,7 +98,7 @@ std::vector<FormatCase> formatCases() {
        true,
        {{0.5f}, {-0.5f}}},
       {"extensible 24 valid bits in 32-bit containers",
-       riffWave({chunk("fmt ", wavtest::extensibleFmtBody({0, 1, 44100, 4, 32}, 24, 1)),
+       riffWave({chunk("fmt ", support::extensibleFormatBody({0, 1, 44100, 4, 32}, 24, 1)),
                  chunk("data", {0x00, 0x00, 0x00, 0xC0, 0x00, 0x01, 0x00, 0x00})}),
        44100,
        false,
@@ -103,8 +106,8 @@ std::vector<FormatCase> formatCases() {
        true,
        {{-0.5f, 256.0f / 2147483648.0f}}},
       {"extensible float mono",
-       riffWave({chunk("fmt ", wavtest::extensibleFmtBody({0, 1, 192000, 4, 32}, 32, 3)),
-                 chunk("data", wavtest::floatBytes({-0.125f, 3.5f}))}),
+       riffWave({chunk("fmt ", support::extensibleFormatBody({0, 1, 192000, 4, 32}, 32, 3)),
+                 chunk("data", support::floatBytes({-0.125f, 3.5f}))}),
        192000,
        true,
        32,
@@ -128,10 +131,10 @@ TEST(WavReader, ReadsEverySupportedCodingIntoFloatChannels) {
 
 TEST(WavReader, WalksPastOtherChunksPadBytesAndAnyChunkOrder) {
   const Bytes data = chunk("data", {0x00, 0x40, 0x00, 0xC0});
-  const Bytes format = chunk("fmt ", fmtBody({1, 1, 44100, 2, 16}));
+  const Bytes format = chunk("fmt ", formatBody({1, 1, 44100, 2, 16}));
   const Bytes oddList = chunk("LIST", {'a', 'b', 'c'});  // 3 bytes and a pad byte
   const Bytes longFormat = chunk(
-      "fmt ", wavtest::concat({fmtBody({1, 1, 44100, 2, 16}), {0x00, 0x00, 0xEE, 0xEE, 0xEE}}));
+      "fmt ", support::concat({formatBody({1, 1, 44100, 2, 16}), {0x00, 0x00, 0xEE, 0xEE, 0xEE}}));
   const struct {
     const char* name;
     Bytes file;
@@ -139,7 +142,7 @@ TEST(WavReader, WalksPastOtherChunksPadBytesAndAnyChunkOrder) {
       {"odd-sized chunk before fmt", riffWave({oddList, format, data})},
       {"data before fmt", riffWave({oddList, data, format})},
       {"format record longer than 16 bytes, odd-sized", riffWave({longFormat, data})},
-      {"a few stray bytes after the data", wavtest::concat({riffWave({format, data}), {1, 2, 3}})},
+      {"a few stray bytes after the data", support::concat({riffWave({format, data}), {1, 2, 3}})},
       {"odd-sized last chunk without its pad byte",
        riffWave({format, data, chunk("junk", {7}, false)})},
       {"RIFF size field of zero",
@@ -158,7 +161,7 @@ TEST(WavReader, WalksPastOtherChunksPadBytesAndAnyChunkOrder) {
 }
 
 TEST(WavReader, ReadsTheWholeFramesOfAShortOrRaggedDataChunk) {
-  const Bytes format = chunk("fmt ", fmtBody({1, 2, 44100, 4, 16}));
+  const Bytes format = chunk("fmt ", formatBody({1, 2, 44100, 4, 16}));
   // Declares 100 bytes; 7 are there: one stereo frame and three stray bytes.
   const Bytes cut =
       riffWave({format, chunkDeclaring("data", 100, {0x00, 0x40, 0x00, 0xC0, 0x00, 0x20, 0x00})});
@@ -174,7 +177,7 @@ TEST(WavReader, ReadsTheWholeFramesOfAShortOrRaggedDataChunk) {
 TEST(WavReader, AcceptsTheExtremeSampleRatesAndEmptyData) {
   for (std::uint32_t rate : {1u, 1'000'000u}) {
     const wavio::WavReadResult result =
-        readExact(riffWave({chunk("fmt ", fmtBody({1, 1, rate, 2, 16})), chunk("data", {})}));
+        readExact(riffWave({chunk("fmt ", formatBody({1, 1, rate, 2, 16})), chunk("data", {})}));
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.audio.sampleRate, rate);
     EXPECT_EQ(result.audio.channels, (Channels{{}}));
@@ -183,11 +186,11 @@ TEST(WavReader, AcceptsTheExtremeSampleRatesAndEmptyData) {
 
 TEST(WavReader, RefusesMalformedFilesWithAReason) {
   const Bytes data = chunk("data", {0, 0, 0, 0});
-  const Bytes goodFormat = chunk("fmt ", fmtBody({1, 2, 44100, 4, 16}));
-  auto withFormat = [&](const Fmt& f) { return riffWave({chunk("fmt ", fmtBody(f)), data}); };
-  Bytes wrongGuid = wavtest::extensibleFmtBody({0, 1, 44100, 2, 16}, 16, 1);
+  const Bytes goodFormat = chunk("fmt ", formatBody({1, 2, 44100, 4, 16}));
+  auto withFormat = [&](const Format& f) { return riffWave({chunk("fmt ", formatBody(f)), data}); };
+  Bytes wrongGuid = support::extensibleFormatBody({0, 1, 44100, 2, 16}, 16, 1);
   wrongGuid.back() ^= 0xFF;
-  Bytes shortFormat = fmtBody({});
+  Bytes shortFormat = formatBody({});
   shortFormat.resize(14);
   const struct {
     const char* name;
@@ -213,7 +216,7 @@ TEST(WavReader, RefusesMalformedFilesWithAReason) {
       {"no fmt chunk", riffWave({data}), "no 'fmt ' chunk"},
       {"no data chunk", riffWave({goodFormat}), "no 'data' chunk"},
       {"data chunk header cut short",
-       wavtest::concat({riffWave({goodFormat}), {'d', 'a', 't', 'a', 4}}), "no 'data' chunk"},
+       support::concat({riffWave({goodFormat}), {'d', 'a', 't', 'a', 4}}), "no 'data' chunk"},
       {"format record of 14 bytes", riffWave({chunk("fmt ", shortFormat), data}), "too short"},
       {"no channels", withFormat({1, 0, 44100, 0, 16}), "no channels"},
       {"sample rate 0", withFormat({1, 2, 0, 4, 16}), "out of range"},
@@ -230,15 +233,15 @@ TEST(WavReader, RefusesMalformedFilesWithAReason) {
       {"extensible with a foreign sub-format", riffWave({chunk("fmt ", wrongGuid), data}),
        "sub-format"},
       {"extensible record of 18 bytes",
-       riffWave(
-           {chunk("fmt ", wavtest::concat({fmtBody({0xFFFE, 1, 44100, 2, 16}), {22, 0}})), data}),
+       riffWave({chunk("fmt ", support::concat({formatBody({0xFFFE, 1, 44100, 2, 16}), {22, 0}})),
+                 data}),
        "too short"},
       {"chunk before fmt runs past the end",
-       wavtest::concat({riffWave({}), chunkDeclaring("LIST", 1000, {1, 2, 3, 4})}), "'LIST'"},
+       support::concat({riffWave({}), chunkDeclaring("LIST", 1000, {1, 2, 3, 4})}), "'LIST'"},
       {"chunk size near 2^32 before fmt",
-       wavtest::concat({riffWave({}), chunkDeclaring("junk", 0xFFFFFFFF, {1, 2})}), "'junk'"},
+       support::concat({riffWave({}), chunkDeclaring("junk", 0xFFFFFFFF, {1, 2})}), "'junk'"},
       {"fmt chunk runs past the end",
-       wavtest::concat({riffWave({}), chunkDeclaring("fmt ", 40, fmtBody({}))}), "'fmt '"},
+       support::concat({riffWave({}), chunkDeclaring("fmt ", 40, formatBody({}))}), "'fmt '"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +257,7 @@ TEST(WavReader, RefusesMalformedFilesWithAReason) {
 TEST(WavReader, ReadsEveryTruncationOfAFileSafely) {
   const Bytes samples = {0x00, 0x40, 0x00, 0xC0, 0x00, 0x20, 0x00, 0xE0, 0xFF, 0x7F, 0x01, 0x80};
   const Bytes file =
-      riffWave({chunk("LIST", {'I', 'N', 'F'}), chunk("fmt ", fmtBody({1, 2, 44100, 4, 16})),
+      riffWave({chunk("LIST", {'I', 'N', 'F'}), chunk("fmt ", formatBody({1, 2, 44100, 4, 16})),
                 chunk("data", samples)});
   const wavio::WavReadResult whole = readExact(file);
   ASSERT_TRUE(whole.ok()) << whole.error;
@@ -280,8 +283,8 @@ TEST(WavReader, ReadsEveryTruncationOfAFileSafely) {
 }
 
 TEST(WavReader, ReadsFromAPathAsFromMemory) {
-  wavtest::TemporaryFolder folder;
-  const Bytes file = riffWave({chunk("fmt ", fmtBody({1, 2, 32000, 4, 16})),
+  support::TemporaryFolder folder;
+  const Bytes file = riffWave({chunk("fmt ", formatBody({1, 2, 32000, 4, 16})),
                                chunk("data", {0x00, 0x40, 0x00, 0xC0, 0x00, 0x20, 0x00, 0xE0})});
   const auto path = folder.path() / "in.wav";
   {
@@ -305,12 +308,12 @@ TEST(WavReader, JoinsReadBlocksOfALongFile) {
   const std::size_t frames = 40000;  // 160000 bytes of 16-bit stereo
   Bytes samples;
   for (std::size_t f = 0; f < frames; ++f) {
-    wavtest::put16(samples, static_cast<std::uint16_t>(f));
-    wavtest::put16(samples, static_cast<std::uint16_t>(~f));
+    support::put16(samples, static_cast<std::uint16_t>(f));
+    support::put16(samples, static_cast<std::uint16_t>(~f));
   }
   const Bytes file =
-      riffWave({chunk("fmt ", fmtBody({1, 2, 44100, 4, 16})), chunk("data", samples)});
-  wavtest::TemporaryFolder folder;
+      riffWave({chunk("fmt ", formatBody({1, 2, 44100, 4, 16})), chunk("data", samples)});
+  support::TemporaryFolder folder;
   const auto path = folder.path() / "long.wav";
   {
     std::ofstream out(path, std::ios::binary);

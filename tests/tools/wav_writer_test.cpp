@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/wav_test_files.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/wav_image.h"
 #include "tools/wavio/wav_reader.h"
 
 namespace {
 
+namespace support = vemo::support;
+
+using support::Bytes;
 using wavio::WavAudio;
 using wavio::WavSampleFormat;
-using wavtest::Bytes;
 
 Bytes fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,7 +37,7 @@ TEST(WavWriter, WritesTheStandardHeaderForEachFormat) {
 
   const wavio::WavEncodeResult pcm = wavio::encodeWav(stereo, WavSampleFormat::Pcm16);
   ASSERT_TRUE(pcm.ok()) << pcm.error;
-  const Bytes pcmHeader = wavtest::concat({
+  const Bytes pcmHeader = support::concat({
       {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E'},
       {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0},
       {0x80, 0xBB, 0, 0, 0x00, 0xEE, 0x02, 0, 4, 0, 16, 0},  // 48000 Hz, 192000 B/s
@@ -45,7 +48,7 @@ TEST(WavWriter, WritesTheStandardHeaderForEachFormat) {
 
   const wavio::WavEncodeResult flt = wavio::encodeWav(stereo, WavSampleFormat::Float32);
   ASSERT_TRUE(flt.ok()) << flt.error;
-  const Bytes floatHeader = wavtest::concat({
+  const Bytes floatHeader = support::concat({
       {'R', 'I', 'F', 'F', 66, 0, 0, 0, 'W', 'A', 'V', 'E'},
       {'f', 'm', 't', ' ', 18, 0, 0, 0, 3, 0, 2, 0},
       {0x80, 0xBB, 0, 0, 0x00, 0xDC, 0x05, 0, 8, 0, 32, 0, 0, 0},  // 384000 B/s, no extension
@@ -55,7 +58,7 @@ TEST(WavWriter, WritesTheStandardHeaderForEachFormat) {
   ASSERT_EQ(flt.bytes.size(), 58u + 16u);
   EXPECT_EQ(Bytes(flt.bytes.begin(), flt.bytes.begin() + 58), floatHeader);
   EXPECT_EQ(Bytes(flt.bytes.begin() + 58, flt.bytes.end()),
-            wavtest::floatBytes({0.0f, -0.5f, 0.5f, 0.25f}));
+            support::floatBytes({0.0f, -0.5f, 0.5f, 0.25f}));
 }
 
 TEST(WavWriter, RoundsAndClipsTo16Bits) {
@@ -116,7 +119,7 @@ TEST(WavWriter, FloatRoundTripKeepsEveryValueThroughAFile) {
                        {{0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.1f, 1e-30f, -0.0f},
                         {3.0f, -7.25f, 1e-38f, 0.999f, 2e-45f, 100.0f, -0.1f, 0.5f},
                         {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f}}};
-  wavtest::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   const auto path = folder.path() / "out.wav";
   const wavio::WavWriteResult written = wavio::writeWavFile(path, audio, WavSampleFormat::Float32);
   ASSERT_TRUE(written.ok()) << written.error;
@@ -138,7 +141,7 @@ TEST(WavWriter, WritesLongFilesInBlocksLikeTheMemoryEncoder) {
     audio.channels[0].push_back(static_cast<float>(i % 200 - 100) / 128.0f);
     audio.channels[1].push_back(static_cast<float>(i % 77) / -64.0f);
   }
-  wavtest::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   for (WavSampleFormat format : {WavSampleFormat::Pcm16, WavSampleFormat::Float32}) {
     const auto path = folder.path() / "long.wav";
     ASSERT_TRUE(wavio::writeWavFile(path, audio, format).ok());
@@ -160,7 +163,7 @@ TEST(WavWriter, RefusesAudioThatNoWavFileCanHold) {
        {44100, std::vector<std::vector<float>>(40000)},
        "too many channels"},
   };
-  wavtest::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const wavio::WavEncodeResult encoded = wavio::encodeWav(c.audio, WavSampleFormat::Pcm16);
@@ -175,7 +178,7 @@ TEST(WavWriter, RefusesAudioThatNoWavFileCanHold) {
 }
 
 TEST(WavWriter, ReportsAnUnwritablePathAndLeavesNothingBehind) {
-  wavtest::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   const WavAudio audio{44100, {{0.25f}}};
 
   const wavio::WavWriteResult noFolder =
@@ -198,7 +201,7 @@ TEST(WavWriter, ReportsAnUnwritablePathAndLeavesNothingBehind) {
 }
 
 TEST(WavWriter, ReplacesAnExistingFile) {
-  wavtest::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   const auto path = folder.path() / "out.wav";
   {
     std::ofstream old(path, std::ios::binary);

@@ -16,79 +16,19 @@
 
 #include "drum/engine/live_instances.h"
 #include "drum/engine/vemo_drums.h"
-#include "platform/os/clock.h"
-#include "platform/os/file_reader.h"
 #include "platform/os/memory_settings_store.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/wav_image.h"
 
 namespace vemo::drum::testing {
 
-class FakeClock : public os::Clock {
- public:
-  uint64_t tickCountMs() const override { return now; }
-  void sleepMs(uint32_t milliseconds) override { now += milliseconds; }
-  uint64_t now = 1000;
-};
-
-// Files in memory. Paths that differ only by "." and ".." components name
-// the same file, as on a disk.
-class MemoryFiles : public os::FileReader {
- public:
-  std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
-                                                    size_t maxSize) const override {
-    ++reads;
-    if (onRead) onRead(path);
-    const auto found = find(path);
-    if (found == files.end() || found->second.size() > maxSize) return std::nullopt;
-    return found->second;
-  }
-  std::optional<os::FileIdentity> identify(const std::string& path) const override {
-    const auto found = find(path);
-    if (found == files.end()) return std::nullopt;
-    os::FileIdentity identity;
-    identity.inode = std::hash<std::string>{}(found->first);
-    identity.size = found->second.size();
-    return identity;
-  }
-  std::map<std::string, std::vector<uint8_t>>::const_iterator find(const std::string& path) const {
-    const auto exact = files.find(path);
-    return exact != files.end()
-               ? exact
-               : files.find(std::filesystem::path(path).lexically_normal().string());
-  }
-  std::map<std::string, std::vector<uint8_t>> files;
-  mutable int reads = 0;
-  std::function<void(const std::string&)> onRead;  // called at every read, before it
-};
+using support::FakeClock;
+using support::MemoryFiles;
 
 // A mono 16-bit PCM WAV file image.
 inline std::vector<uint8_t> waveFile(const std::vector<int16_t>& frames, uint32_t rate = 44100) {
-  std::vector<uint8_t> bytes;
-  const auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  const auto put16 = [&](uint16_t v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    bytes.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
-  };
-  const uint32_t dataSize = static_cast<uint32_t>(frames.size() * 2);
-  tag("RIFF");
-  put32(36 + dataSize);
-  tag("WAVE");
-  tag("fmt ");
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(rate);
-  put32(rate * 2);
-  put16(2);
-  put16(16);
-  tag("data");
-  put32(dataSize);
-  for (int16_t f : frames) put16(static_cast<uint16_t>(f));
-  return bytes;
+  return support::pcm16Wave(frames, 1, rate);
 }
 
 // The host every test instance talks to.

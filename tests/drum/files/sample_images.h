@@ -1,6 +1,7 @@
-// Small WAV and AIFF file images built in the tests, and the conversion rules
-// written out independently of the readers (integer arithmetic where the rule
-// allows it), to check decoded frames against.
+// Small AIFF file images built in the tests (WAV images come from
+// tests/support/wav_image.h), and the conversion rules written out
+// independently of the readers (integer arithmetic where the rule allows it),
+// to check decoded frames against.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/byte_writer.h"
+#include "tests/support/wav_image.h"
 
 namespace vemo::drum::test {
 
@@ -26,102 +28,28 @@ inline void writeTag(ByteWriter& out, std::string_view tag) {
 
 inline std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
-// A whole chunk: ID, size in the container's byte order, body, pad byte to
-// an even size.
-inline std::vector<uint8_t> chunk(std::string_view id, const std::vector<uint8_t>& body,
-                                  bool bigEndian) {
+// A RIFF chunk (sizes little-endian) and an IFF chunk (big-endian): ID,
+// size, body, pad byte to an even size.
+inline std::vector<uint8_t> riffChunk(std::string_view id, const std::vector<uint8_t>& body) {
+  return support::chunk(id, body);
+}
+inline std::vector<uint8_t> iffChunk(std::string_view id, const std::vector<uint8_t>& body) {
   std::vector<uint8_t> bytes;
   ByteWriter out(bytes);
   writeTag(out, id);
-  const auto size = static_cast<uint32_t>(body.size());
-  bigEndian ? out.writeU32BE(size) : out.writeU32LE(size);
+  out.writeU32BE(static_cast<uint32_t>(body.size()));
   out.writeBytes(body);
   if (body.size() % 2 != 0) out.writeU8(0);
   return bytes;
-}
-inline std::vector<uint8_t> riffChunk(std::string_view id, const std::vector<uint8_t>& body) {
-  return chunk(id, body, false);
-}
-inline std::vector<uint8_t> iffChunk(std::string_view id, const std::vector<uint8_t>& body) {
-  return chunk(id, body, true);
 }
 
 inline void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
   to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-// The extensible format's sub-format GUID for a format code.
-inline std::array<uint8_t, 16> subFormatGuid(uint16_t code) {
-  return {static_cast<uint8_t>(code),
-          static_cast<uint8_t>(code >> 8),
-          0x00,
-          0x00,
-          0x00,
-          0x00,
-          0x10,
-          0x00,
-          0x80,
-          0x00,
-          0x00,
-          0xAA,
-          0x00,
-          0x38,
-          0x9B,
-          0x71};
-}
-
-struct WaveImage {
-  uint16_t formatTag = 1;
-  uint16_t channels = 1;
-  uint32_t sampleRate = 44100;
-  uint16_t blockAlign = 2;
-  uint16_t bitsPerSample = 16;
-  // When set, the format record is the 40-byte extensible one with this GUID.
-  std::optional<std::array<uint8_t, 16>> subFormat;
-  std::optional<uint32_t> claimedFormatSize;  // default: the record's size
-  std::vector<uint8_t> sound;
-  std::optional<uint32_t> claimedSoundSize;  // default: sound.size()
-  bool withDataChunk = true;
-  std::vector<uint8_t> beforeFormat;  // raw bytes between "WAVE" and "fmt "
-  std::vector<uint8_t> afterFormat;   // raw bytes between the format record and "data"
-
-  size_t formatSize() const { return subFormat ? 40 : 16; }
-  // Where the format fields end and the sound data starts.
-  size_t formatFieldsEnd() const { return 12 + beforeFormat.size() + 8 + formatSize(); }
-  size_t dataStart() const { return formatFieldsEnd() + afterFormat.size() + 8; }
-
-  std::vector<uint8_t> build() const {
-    std::vector<uint8_t> bytes;
-    ByteWriter out(bytes);
-    writeTag(out, "RIFF");
-    out.writeU32LE(0);  // set below
-    writeTag(out, "WAVE");
-    out.writeBytes(beforeFormat);
-    writeTag(out, "fmt ");
-    out.writeU32LE(claimedFormatSize.value_or(static_cast<uint32_t>(formatSize())));
-    out.writeU16LE(formatTag);
-    out.writeU16LE(channels);
-    out.writeU32LE(sampleRate);
-    out.writeU32LE(sampleRate * blockAlign);
-    out.writeU16LE(blockAlign);
-    out.writeU16LE(bitsPerSample);
-    if (subFormat) {
-      out.writeU16LE(22);             // extension size
-      out.writeU16LE(bitsPerSample);  // valid bits
-      out.writeU32LE(0);              // speaker positions
-      out.writeBytes(*subFormat);
-    }
-    out.writeBytes(afterFormat);
-    if (withDataChunk) {
-      writeTag(out, "data");
-      out.writeU32LE(claimedSoundSize.value_or(static_cast<uint32_t>(sound.size())));
-      out.writeBytes(sound);
-    }
-    const auto riffSize = static_cast<uint32_t>(bytes.size() - 8);
-    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
-    return bytes;
-  }
-};
+// WAV images come from the suite's test support.
+using support::subFormatGuid;
+using support::WaveImage;
 
 // The 80-bit extended form of a positive finite value (exponent and a
 // mantissa whose top bit is the integer bit).

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::os {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 bool noChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
 TEST(DesktopOpen, StartsAProgramWithEachArgumentIntactAndLeavesNoChild) {
-  testing::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   const std::string output = folder / "argument";
   const std::string tricky = "a b; $(touch pwned) 'q' \"d\" `x` | > *";
   ASSERT_TRUE(launchDetached(

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "platform/os/special_folders.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::os {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryFolder;
+using support::TemporaryFolder;
 
 constexpr const char* kKey = "software\\VEMO Filter\\Data";
 constexpr const char* kValue = "VEMO Filter_UserBank";

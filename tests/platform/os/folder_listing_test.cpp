@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::os {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FolderListing, TakesRegularFilesWithExactlyTheExtension) {
-  testing::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   for (const char* name : {"Rock.fxp", "Jazz.FXP", "Old.fxp.bak", "fxp", "Kit.drs", ".fxp",
                            "Pop.xfxp", "Dub.fxpx", "Dotted.name.fxp"}) {
     std::ofstream(folder / name) << "x";
@@ -29,7 +29,7 @@ TEST(FolderListing, TakesRegularFilesWithExactlyTheExtension) {
 }
 
 TEST(FolderListing, AbsentFolderOrFileGivesNothing) {
-  testing::TemporaryFolder folder;
+  support::TemporaryFolder folder;
   std::ofstream(folder / "Rock.fxp") << "x";
   EXPECT_TRUE(listFilesWithExtension(folder / "absent", "fxp").empty());
   EXPECT_TRUE(listFilesWithExtension(folder / "Rock.fxp", "fxp").empty());

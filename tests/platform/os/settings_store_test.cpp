@@ -8,12 +8,12 @@
 #include "platform/os/file_settings_store.h"
 #include "platform/os/memory_settings_store.h"
 #include "platform/os/settings_key_path.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::os {
 namespace {
 
-using testing::TemporaryFolder;
+using support::TemporaryFolder;
 
 struct MemoryBackend {
   MemorySettingsStore store;

@@ -4,13 +4,10 @@
 // back as authored, and every program playing through the built plug-in at
 // its own tempo, the default program's kicks on their steps.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +21,7 @@
 #include "drum/files/program_chunk.h"
 #include "drum/files/program_file.h"
 #include "drum/files/program_paths.h"
+#include "tests/support/command_run.h"
 #include "tools/vemo-content/content_build.h"
 #include "tools/vemo-content/groove_text.h"
 #include "tools/vemo-content/play_order.h"
@@ -37,29 +35,10 @@ using content::Groove;
 using content::kKitTracks;
 using content::kTrackSounds;
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using support::CommandRun;
+using support::shellQuoted;
 
-CommandRun run(const std::string& command) {
-  CommandRun result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-    result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string shellQuoted(const fs::path& path) {
-  std::string text(1, '\'');
-  text += path.string();
-  text += '\'';
-  return text;
-}
+CommandRun run(const std::string& command) { return support::runCommand(command); }
 
 std::vector<uint8_t> fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,13 +1,11 @@
 // vemo-kitgen as the build runs it: the twelve files it writes, their format
 // and levels, byte-identical reruns, and refusals.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_run.h"
 #include "tools/wavio/wav_reader.h"
 
 namespace {
@@ -25,29 +24,11 @@ const std::array<std::string, 12> kKitFiles = {
     "Kick.wav",    "Kick Deep.wav", "Snare.wav",    "Clap.wav", "Closed Hat.wav", "Open Hat.wav",
     "Tom Low.wav", "Tom Mid.wav",   "Tom High.wav", "Rim.wav",  "Cymbal.wav",     "Cowbell.wav"};
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using vemo::support::CommandRun;
+using vemo::support::shellQuoted;
 
 CommandRun runKitgen(const std::string& arguments) {
-  const std::string command = std::string(VEMO_KITGEN) + " " + arguments + " 2>&1";
-  CommandRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-    result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string quoted(const fs::path& path) {
-  std::string text(1, '\'');
-  text += path.string();
-  text += '\'';
-  return text;
+  return vemo::support::runCommand(std::string(VEMO_KITGEN) + " " + arguments);
 }
 
 std::vector<char> fileBytes(const fs::path& path) {
@@ -63,7 +44,7 @@ class KitFiles : public ::testing::Test {
     folder_ =
         fs::path(testing::TempDir()) / ("kitgen-files-" + std::to_string(getpid())) / "Samples";
     fs::remove_all(folder_.parent_path());
-    run_ = runKitgen(quoted(folder_));
+    run_ = runKitgen(shellQuoted(folder_));
   }
   static void TearDownTestSuite() { fs::remove_all(folder_.parent_path()); }
 
@@ -116,7 +97,7 @@ TEST_F(KitFiles, EveryFileIsMono16BitAtPeakMinusOneDbEndingSilentWithoutDc) {
 TEST_F(KitFiles, ASecondRunWritesTheSameBytes) {
   ASSERT_EQ(run_.exitCode, 0) << run_.output;
   const fs::path again = folder_.parent_path() / "again";
-  const CommandRun second = runKitgen(quoted(again));
+  const CommandRun second = runKitgen(shellQuoted(again));
   ASSERT_EQ(second.exitCode, 0) << second.output;
   for (const std::string& name : kKitFiles) {
     const std::vector<char> first = fileBytes(folder_ / name);
@@ -138,8 +119,8 @@ TEST(KitgenCommand, RefusesMissingArgumentsAndFoldersItCannotCreate) {
   } cases[] = {
       {"", 2, "usage: vemo-kitgen OUTPUT_FOLDER"},
       {"a b", 2, "usage: vemo-kitgen OUTPUT_FOLDER"},
-      {quoted(base / "plain-file"), 1, "cannot create the folder"},
-      {quoted(base / "plain-file" / "Samples"), 1, "cannot create the folder"},
+      {shellQuoted(base / "plain-file"), 1, "cannot create the folder"},
+      {shellQuoted(base / "plain-file" / "Samples"), 1, "cannot create the folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
