@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -210,6 +211,65 @@ TEST(WavWriter, ReplacesAnExistingFile) {
   const WavAudio audio{22050, {{0.5f, -0.5f}}};
   ASSERT_TRUE(wavio::writeWavFile(path, audio, WavSampleFormat::Pcm16).ok());
   EXPECT_EQ(fileBytes(path), wavio::encodeWav(audio, WavSampleFormat::Pcm16).bytes);
+}
+
+// Audio arriving in blocks of any size makes the same file as the whole audio
+// written at once; until finish() the target keeps its old content, and a
+// writer dropped before finishing leaves nothing behind.
+TEST(WavFileWriter, BlocksOfAnySizeMakeTheFileOfTheWholeAudio) {
+  WavAudio audio{48000, {{}, {}}};
+  for (int i = 0; i < 9001; ++i) {
+    audio.channels[0].push_back(static_cast<float>(i % 300 - 150) / 160.0f);
+    audio.channels[1].push_back(static_cast<float>(i % 31) / -32.0f);
+  }
+  support::TemporaryFolder folder;
+  const auto path = folder.path() / "blocks.wav";
+  for (WavSampleFormat format : {WavSampleFormat::Pcm16, WavSampleFormat::Float32}) {
+    for (std::size_t block :
+         {std::size_t{1}, std::size_t{100}, std::size_t{4096}, std::size_t{9001}}) {
+      SCOPED_TRACE(block);
+      { std::ofstream(path, std::ios::binary) << "old"; }
+      wavio::WavFileWriter writer;
+      ASSERT_TRUE(writer.open(path, 2, 48000, format).ok());
+      for (std::size_t start = 0; start < audio.frameCount(); start += block) {
+        const std::size_t frames = std::min(block, audio.frameCount() - start);
+        const float* channels[2] = {audio.channels[0].data() + start,
+                                    audio.channels[1].data() + start};
+        ASSERT_TRUE(writer.write(channels, frames).ok());
+      }
+      EXPECT_EQ(fileBytes(path), Bytes({'o', 'l', 'd'}));
+      ASSERT_TRUE(writer.finish().ok());
+      EXPECT_EQ(writer.framesWritten(), audio.frameCount());
+      EXPECT_EQ(fileBytes(path), wavio::encodeWav(audio, format).bytes);
+    }
+  }
+  {
+    wavio::WavFileWriter dropped;
+    ASSERT_TRUE(dropped.open(folder.path() / "dropped.wav", 1, 44100, WavSampleFormat::Pcm16).ok());
+    const float one[1] = {0.5f};
+    const float* channels[1] = {one};
+    ASSERT_TRUE(dropped.write(channels, 1).ok());
+  }
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    left.push_back(entry.path());
+  }
+  EXPECT_EQ(left, std::vector<std::filesystem::path>{path});
+}
+
+// Past the 32-bit sizes of a WAV file the writer refuses the block instead of
+// writing a file whose sizes wrap.
+TEST(WavFileWriter, RefusesToGrowPastWhatAWavFileHolds) {
+  support::TemporaryFolder folder;
+  wavio::WavFileWriter writer;
+  ASSERT_TRUE(writer.open(folder.path() / "big.wav", 2000, 44100, WavSampleFormat::Float32).ok());
+  EXPECT_EQ(writer.maxFrames(), (std::numeric_limits<std::uint32_t>::max() - 64) / 8000);
+  std::vector<float> silence(1, 0.0f);
+  std::vector<const float*> channels(2000, silence.data());
+  const wavio::WavWriteResult tooMuch = writer.write(channels.data(), writer.maxFrames() + 1);
+  EXPECT_NE(tooMuch.error.find("too long"), std::string::npos) << tooMuch.error;
+  EXPECT_FALSE(writer.finish().ok());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

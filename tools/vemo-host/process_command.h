@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace vemo::host {
+#include "tools/vemo-host/output_file.h"
 
-enum class OutputFormat { Float32, Pcm16 };
+namespace vemo::host {
 
 struct ProcessOptions {
   std::string pluginPath;
