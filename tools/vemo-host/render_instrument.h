@@ -21,8 +21,8 @@ int loadInstrument(const RenderOptions& options, const RenderPlan& plan, ToolHos
                    std::unique_ptr<vst::HostedPlugin>& plugin, std::ostream& err);
 
 // Sets the rate and block size, restores the plan's program, fills the drum
-// machine's effect slots asked for and switches the plug-in on (resume, start process); on a refusal says why on err and returns
-// its exit code.
+// machine's effect slots asked for and switches the plug-in on (resume, start process); on a
+// refusal says why on err and returns its exit code.
 int startInstrument(const RenderOptions& options, const RenderPlan& plan, vst::HostedPlugin& plugin,
                     std::ostream& err);
 
