@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the source format check (scripts/format.sh), the
 # Release build with its unit and integration tests and a short benchmark smoke
-# run, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# each fuzz target for a short while.
+# run, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# threaded tests (ctest label "tsan") under ThreadSanitizer, and each fuzz
+# target for a short while.
 #   FUZZ_SECONDS  seconds per fuzz target (default 20; 0 skips fuzzing)
 #   JOBS          parallel build jobs (default: number of cores)
 set -euo pipefail
@@ -49,6 +50,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMO_SANITIZE=ON -D
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== ThreadSanitizer build (threaded tests only) and tests"
+# Only the executables labelled "tsan" (target vemo_tsan_tests) and what they
+# load are built; any report fails the case (TSan's exit code).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMO_TSAN=ON -DVEMO_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+cmake --build build-tsan -j"$jobs" --target vemo_tsan_tests
+TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan
 
 if [ "$fuzz_seconds" != "0" ]; then
   echo "== Fuzz targets (${fuzz_seconds}s each)"

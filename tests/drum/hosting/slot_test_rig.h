@@ -13,6 +13,7 @@
 #include "../engine/state_test_song.h"
 #include "drum/engine/companion_host.h"
 #include "drum/hosting/effect_slots.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::drum::testing {
 
@@ -28,20 +29,9 @@ inline std::string testPlugin(const std::string& name) {
 }
 
 // A folder that goes away with the test.
-class TempFolder {
+class TempFolder : public support::TemporaryFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vemo-slots-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempFolder() : support::TemporaryFolder("vemo-slots") {}
 };
 
 class SlotRig : public DrumRig {
