@@ -1,7 +1,10 @@
 // A clock moved by hand: sleeping advances it at once, so code that waits
 // (the edit lock, timers) runs instantly and deterministically in tests.
+// Tests where a render thread meets the host's threads want the real clock
+// instead: waits bounded by this one's time end at once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/os/clock.h"
@@ -14,7 +17,7 @@ class FakeClock : public os::Clock {
   void sleepMs(uint32_t milliseconds) override { now += milliseconds; }
   void advance(uint64_t milliseconds) { now += milliseconds; }
 
-  uint64_t now = 1000;
+  std::atomic<uint64_t> now{1000};
 };
 
 }  // namespace vemo::support

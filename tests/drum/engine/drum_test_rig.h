@@ -60,7 +60,7 @@ class DrumRig {
     DrumServices services;
     services.settings = store;
     services.files = &files;
-    services.clock = &clock;
+    services.clock = serviceClock != nullptr ? serviceClock : &clock;
     services.instances = list != nullptr ? list : &instances;
     services.folders = os::SpecialFolders([this](const char* name) -> std::optional<std::string> {
       const auto found = environment.find(name);
@@ -124,6 +124,7 @@ class DrumRig {
   }
 
   FakeClock clock;
+  os::Clock* serviceClock = nullptr;  // the clock the machine gets; null: `clock`
   MemoryFiles files;
   std::shared_ptr<os::MemorySettingsStore> store = std::make_shared<os::MemorySettingsStore>();
   LiveInstances instances{nullptr};

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "drum_test_rig.h"
+#include "platform/os/clock.h"
 
 namespace vemo::drum {
 namespace {
@@ -38,9 +39,17 @@ class RenderThread {
   std::thread thread_;
 };
 
+// The machine of a test with a render thread: on the real clock, so the edit
+// lock waits for the render as it does in a host (the fake clock would end
+// every wait at once and let the host in beside the render).
+void buildOnTheRealClock(DrumRig& rig) {
+  rig.serviceClock = &os::systemClock();
+  rig.build();
+}
+
 TEST(EngineThreads, NoHostWriteOfASettingIsLostToTheRender) {
   DrumRig rig;
-  rig.build();
+  buildOnTheRealClock(rig);
   rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(1000, 1000));
   int lost = 0;
   {
@@ -70,7 +79,7 @@ TEST(EngineThreads, TheRenderClampsItsOwnCopyOfAnOutOfRangePan) {
 
 TEST(EngineThreads, KitsLoadWhileTheRenderPlaysAndOldSamplesAreFreed) {
   DrumRig rig;
-  rig.build();
+  buildOnTheRealClock(rig);
   for (int kit = 0; kit < 4; ++kit) {
     for (int t = 0; t < 12; ++t) {
       rig.files.files["/kits/" + std::to_string(kit) + "/" + std::to_string(t) + ".wav"] =

@@ -165,6 +165,7 @@ TEST(ProgramState, ValuesBeyondTheirControlsAreHeldToThem) {
 // The same 8-track state in the layout of format 1400: no track count,
 // version text at 12, records from 44.
 std::vector<uint8_t> asFormat1400(const std::vector<uint8_t>& current) {
+  if (current.size() < 64) return {};  // no records: nothing to move
   std::vector<uint8_t> old(44 + current.size() - 64, 0);
   const uint8_t format[8] = {0x78, 0x05, 0, 0, 0, 0, 0x05, 0x78};
   std::copy(format, format + 8, old.begin() + 4);
@@ -212,7 +213,8 @@ TEST(ProgramState, SamplePathsInsideTheApplicationFolderMoveWithIt) {
             "/home/drummer/snare.wav");
   // A Windows path of another machine: no such file here.
   const std::string windows = "C:\\Program Files\\VEMO Studio\\Pulsor Drums\\hat.wav";
-  std::copy(windows.begin(), windows.end() + 1, chunk.begin() + 64 + 2 * 3580);
+  // The path with its terminator (end() + 1 would step past the string).
+  std::copy(windows.c_str(), windows.c_str() + windows.size() + 1, chunk.begin() + 64 + 2 * 3580);
 
   DrumRig b;
   b.environment["XDG_DATA_HOME"] = "/elsewhere";

@@ -212,7 +212,7 @@ TEST(SampleRate, ANewRateRetunesVoicesAndTheSameIntegerRateDoesNothing) {
   rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(50000, 100), 48000);
   rig.render(64);
   EXPECT_FLOAT_EQ(rig.drums->voice(0).rate, 48000.0f / 44100.0f);
-  const auto before = rig.clock.now;
+  const uint64_t before = rig.clock.now;
   rig.drums->setSampleRate(44100.7f);  // same integer rate
   EXPECT_EQ(rig.clock.now, before);    // no lock was even taken
   rig.drums->setSampleRate(96000.0f);
