@@ -76,7 +76,8 @@ int startInstrument(const RenderOptions& options, const RenderPlan& plan, vst::H
     // program's chunk was given a bad file.
     return plugin.hasFlag(vst::effFlagsProgramChunks) ? kExitFileError : kExitPluginError;
   }
-  if (!fillDrumSlots(plugin, options.slots, options.slotParameters, err)) return kExitPluginError;
+  if (!fillDrumSlots(plugin, options.slots, options.slotParameters, options.synthTracks, err))
+    return kExitPluginError;
   plugin.resume();
   plugin.startProcess();
   return kExitOk;
