@@ -22,19 +22,21 @@ void displayCorner(float value, char* text, size_t size) {
                 static_cast<int>(10.0 * std::pow(2000.0, static_cast<double>(value))));
 }
 
-void displaySwitch(float value, char* text, size_t size) {
-  std::snprintf(text, size, "%s", value == 1.0f ? "on" : "off");
-}
-
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"Time", 0.0f, displayTime},       {"Step", 0.0f, displayStep},
-    {"Step", 0.0f, displaySwitch},     {"Feedback", 0.0f, displayPlainValue},
-    {"PingPong", 0.0f, displaySwitch}, {"Filter", 0.0f, displaySwitch},
-    {"LowCut", 0.0f, displayCorner},   {"HiCut", 1.0f, displayCorner},
-    {"Mix", 0.5f, displayCentred},     {"Pan", 0.5f, displayCentred},
-    {"Mono", 0.0f, displaySwitch},     {"Level", 0.5f, displayLevel},
+    {"Time", 0.0f, displayTime},
+    {"Step", 0.0f, displayStep},
+    {"Step", 0.0f, nullptr, ParameterKind::Switch},
+    {"Feedback", 0.0f, displayPlainValue},
+    {"PingPong", 0.0f, nullptr, ParameterKind::Switch},
+    {"Filter", 0.0f, nullptr, ParameterKind::Switch},
+    {"LowCut", 0.0f, displayCorner},
+    {"HiCut", 1.0f, displayCorner},
+    {"Mix", 0.5f, displayCentred},
+    {"Pan", 0.5f, displayCentred},
+    {"Mono", 0.0f, nullptr, ParameterKind::Switch},
+    {"Level", 0.5f, displayLevel},
 };
 
 }  // namespace vemo::effects::delay

@@ -1,8 +1,11 @@
 #include "effects/filter/filter_editor_layout.h"
 
+#include <iterator>
+
 #include "effects/filter/filter_dsp.h"
 #include "effects/filter/filter_parameters.h"
 #include "effects/frame/effect_plugin.h"
+#include "effects/resonant_filter/parameter_displays.h"
 
 namespace vemo::effects::filter {
 
@@ -15,7 +18,6 @@ using editor::kNoDetent;
 using editor::SectionSpec;
 
 constexpr int kTriggerLightTag = 17;
-constexpr const char* kStepEntries[] = {"1/1", "1/2", "1/4", "1/8", "1/16"};
 
 constexpr SectionSpec kSections[] = {
     {"FILTER", {6, 28, 141, 133}},
@@ -25,7 +27,13 @@ constexpr SectionSpec kSections[] = {
 };
 
 const ControlPlacement kControls[] = {
-    {ControlKind::Selector, kFilterType, {13, 51, 37, 99}, "FilterType.png", nullptr, kNoDetent, 3},
+    {ControlKind::Selector,
+     kFilterType,
+     {13, 51, 37, 99},
+     "FilterType.png",
+     nullptr,
+     kNoDetent,
+     static_cast<int>(std::size(kFilterTypeLabels))},
     {ControlKind::Knob, kFilterFrequency, {43, 46, 84, 103}, nullptr, "Freq"},
     {ControlKind::Knob, kFilterQ, {93, 46, 134, 103}, nullptr, "Q", 0.0f},
     {ControlKind::Switch, kLfoFrequency, {48, 109, 80, 125}, "Lfo.png"},
@@ -40,7 +48,7 @@ const ControlPlacement kControls[] = {
      nullptr,
      kNoDetent,
      0,
-     kStepEntries},
+     kEnvStepLabels},
     {ControlKind::Led,
      kTriggerLightTag,
      {193, 109, 217, 125},
@@ -50,7 +58,13 @@ const ControlPlacement kControls[] = {
      0,
      {},
      Indicator::Custom},
-    {ControlKind::Selector, kLfoWave, {313, 46, 337, 126}, "LfoWaves.png", nullptr, kNoDetent, 5},
+    {ControlKind::Selector,
+     kLfoWave,
+     {313, 46, 337, 126},
+     "LfoWaves.png",
+     nullptr,
+     kNoDetent,
+     static_cast<int>(std::size(kLfoWaveLabels))},
     {ControlKind::Knob, kLfoRate, {343, 46, 384, 103}, nullptr, "Rate"},
     {ControlKind::Switch, kLfoSync, {348, 109, 380, 125}, "foSync.png"},
     {ControlKind::Knob, kLfoDepth, {393, 46, 434, 103}, nullptr, "Depth"},

@@ -23,7 +23,7 @@ constexpr int32_t kEffectVersion = 1;
 // A stored value as the effect can use it: finite and within its range.
 float sanitised(const ParameterDescription& parameter, float stored) {
   if (!std::isfinite(stored)) return parameter.defaultValue;
-  const float highest = parameter.isStepIndex ? std::floor(parameter.step.scale) : 1.0f;
+  const float highest = highestStored(parameter);
   return stored < 0.0f ? 0.0f : (stored > highest ? highest : stored);
 }
 
@@ -108,24 +108,25 @@ void VemoEffect::setParameter(int32_t index, float value) {
   if (index < 0 || index >= parameterCount()) return;
   const ParameterDescription& parameter = identity_.parameters[index];
   if (parameter.inert) return;
-  storeValue(index, parameter.isStepIndex ? std::trunc(value * parameter.step.scale) : value);
+  storeValue(index, storedFromHost(parameter, value));
 }
 
 float VemoEffect::getParameter(int32_t index) {
   if (index < 0 || index >= parameterCount()) return 0.0f;
   const ParameterDescription& parameter = identity_.parameters[index];
   if (parameter.inert) return 0.0f;
-  return parameter.isStepIndex ? live_[index] / parameter.step.divisor : live_[index];
+  return hostFromStored(parameter, live_[index]);
 }
 
 void VemoEffect::getParameterName(int32_t index, char* text) {
   if (index < 0 || index >= parameterCount()) return;
-  copyText(text, kTextBufferSize, identity_.parameters[index].name);
+  const ParameterDescription& parameter = identity_.parameters[index];
+  copyText(text, kTextBufferSize, parameter.inert ? "" : parameter.name);
 }
 
 void VemoEffect::getParameterDisplay(int32_t index, char* text) {
   if (index < 0 || index >= parameterCount()) return;
-  identity_.parameters[index].display(live_[index], text, kTextBufferSize);
+  writeDisplay(identity_.parameters[index], live_[index], text, kTextBufferSize);
 }
 
 void VemoEffect::getParameterLabel(int32_t /*index*/, char* text) { text[0] = '\0'; }
@@ -208,7 +209,7 @@ int32_t VemoEffect::applyProgramValues(const uint8_t* data, bool unversioned) {
     identity_.chunkVersion.upgrade(values);
   for (int i = 0; i < parameterCount(); ++i) {
     // A step index travels in stored form; everything else as the host sends it.
-    if (identity_.parameters[i].isStepIndex) {
+    if (identity_.parameters[i].kind == ParameterKind::StepIndex) {
       storeValue(i, values[i]);
     } else {
       setParameter(i, values[i]);

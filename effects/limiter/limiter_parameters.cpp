@@ -17,16 +17,15 @@ void displayRelease(float v, char* text, size_t size) {
   std::snprintf(text, size, "%.1fms", releaseMilliseconds(v));
 }
 
-void displayNothing(float /*v*/, char* text, size_t size) {
-  if (size > 0) text[0] = '\0';
-}
-
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"Threshold", 1.0f, displayThreshold},       {"", 1.0f, displayNothing, false, {}, true},
-    {"", 0.5f, displayNothing, false, {}, true}, {"Release", 1.0f, displayRelease},
-    {"", 0.5f, displayNothing, false, {}, true}, {"", 0.0f, displayNothing, false, {}, true},
+    {"Threshold", 1.0f, displayThreshold},
+    {.name = "", .defaultValue = 1.0f, .inert = true},
+    {.name = "", .defaultValue = 0.5f, .inert = true},
+    {"Release", 1.0f, displayRelease},
+    {.name = "", .defaultValue = 0.5f, .inert = true},
+    {.name = "", .defaultValue = 0.0f, .inert = true},
 };
 
 }  // namespace vemo::effects::limiter

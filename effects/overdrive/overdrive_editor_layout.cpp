@@ -1,6 +1,9 @@
 #include "effects/overdrive/overdrive_editor_layout.h"
 
+#include <iterator>
+
 #include "effects/overdrive/overdrive_parameters.h"
+#include "effects/resonant_filter/parameter_displays.h"
 
 namespace vemo::effects::overdrive {
 
@@ -20,7 +23,13 @@ constexpr SectionSpec kSections[] = {
 
 const ControlPlacement kControls[] = {
     {ControlKind::Knob, kOverDrive, {13, 46, 54, 103}, nullptr, "Overdrv"},
-    {ControlKind::Selector, kFilterType, {73, 51, 97, 99}, "FilterType.png", nullptr, kNoDetent, 3},
+    {ControlKind::Selector,
+     kFilterType,
+     {73, 51, 97, 99},
+     "FilterType.png",
+     nullptr,
+     kNoDetent,
+     static_cast<int>(std::size(kFilterTypeLabels))},
     {ControlKind::Knob, kFilterFrequency, {103, 46, 144, 103}, nullptr, "Freq"},
     {ControlKind::Knob, kFilterQ, {153, 46, 194, 103}, nullptr, "Q", 0.0f},
     {ControlKind::Knob, kMix, {213, 46, 254, 103}, nullptr, "DIR/EFF", 0.5f},

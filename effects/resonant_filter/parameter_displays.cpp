@@ -8,11 +8,6 @@
 
 namespace vemo::effects {
 
-void displayFilterType(float value, char* text, size_t size) {
-  const char* name = value < 0.33f ? "Low Pass" : (value < 0.66f ? "Band Pass" : "High Pass");
-  std::snprintf(text, size, "%s", name);
-}
-
 // The frequency the filter really uses for this knob value (the same at every
 // sample rate), so that what the user reads is what the user hears.
 void displayFilterFrequency(float value, char* text, size_t size) {

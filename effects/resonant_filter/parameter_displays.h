@@ -1,14 +1,18 @@
-// Value texts of the knobs the filter-based effects share (filter type,
-// cutoff, resonance, mix and output level). Each writes at most size bytes,
-// terminator included; the signature is the frame's DisplayFunction.
+// Value texts of the controls the filter-based effects share (filter type,
+// cutoff, resonance, mix and output level). Each function writes at most size
+// bytes, terminator included; the signature is the frame's DisplayFunction.
 #pragma once
 
 #include <cstddef>
 
 namespace vemo::effects {
 
-// "Low Pass" below 0.33, "Band Pass" below 0.66, else "High Pass".
-void displayFilterType(float value, char* text, size_t size);
+// The filter type selector: "Low Pass" below 0.33, "Band Pass" below 0.66,
+// else "High Pass" (the filter itself takes trunc(2v); both agree at the
+// selector's 0, 0.5 and 1).
+inline constexpr const char* kFilterTypeLabels[] = {"Low Pass", "Band Pass", "High Pass"};
+inline constexpr float kFilterTypeBounds[] = {0.33f, 0.66f};
+
 // "%iHz" of the cutoff the filter uses for v (33 Hz to 19957 Hz).
 void displayFilterFrequency(float value, char* text, size_t size);
 // "%.2f" of the value.

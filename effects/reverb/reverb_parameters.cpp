@@ -22,17 +22,13 @@ void displayLowCut(float value, char* text, size_t size) {
                 static_cast<int>(10.0 * std::pow(2000.0, static_cast<double>(value))));
 }
 
-void displaySwitch(float value, char* text, size_t size) {
-  std::snprintf(text, size, "%s", value == 1.0f ? "on" : "off");
-}
-
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"PreDelay", 0.0f, displayPreDelay},   {"Size", 0.0f, displaySize},
     {"Damp", 0.0f, displayPlainValue},     {"LowCut", 0.0f, displayLowCut},
     {"EarlyRef", 0.0f, displayPlainValue}, {"Mix", 0.5f, displayCentred},
-    {"Level", 0.5f, displayLevel},         {"Mono", 0.0f, displaySwitch},
+    {"Level", 0.5f, displayLevel},         {"Mono", 0.0f, nullptr, ParameterKind::Switch},
 };
 
 }  // namespace vemo::effects::reverb

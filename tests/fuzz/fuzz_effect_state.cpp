@@ -18,7 +18,7 @@ void showValue(float stored, char* text, size_t size) { std::snprintf(text, size
 
 const ParameterDescription kParameters[] = {
     {"Gain", 0.5f, showValue},
-    {"Steps", 0.0f, showValue, true, {5.2f, 5.0f}},
+    {"Steps", 0.0f, showValue, ParameterKind::StepIndex, {5.2f, 5.0f}},
     {"Mix", 0.5f, showValue},
 };
 const EffectIdentity kIdentity = {"Fuzz",     "VEMO fuzz", 0x66757A7A, 4,

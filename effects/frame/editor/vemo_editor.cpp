@@ -261,8 +261,7 @@ void VemoEditor::valueChanged(gui::Control& control) {
   if (isParameter(tag)) {
     const ParameterDescription& parameter = effect_.identity().parameters[tag];
     // A step index (the filter's step menu) goes to the host as index / divisor.
-    const float hostValue =
-        parameter.isStepIndex ? control.value() / parameter.step.divisor : control.value();
+    const float hostValue = hostFromStored(parameter, control.value());
     effect_.setParameter(tag, hostValue);
     seenChanges_ = effect_.changeCount();  // the control already shows it
     parametersChanged_ = true;

@@ -33,7 +33,7 @@ void showStep(float stored, char* text, size_t size) {
 
 const ParameterDescription kParameters[] = {
     {"Gain", 0.5f, showTwoDecimals},
-    {"Steps", 0.0f, showStep, true, {5.2f, 5.0f}},
+    {"Steps", 0.0f, showStep, ParameterKind::StepIndex, {5.2f, 5.0f}},
     {"Mix", 0.5f, showTwoDecimals},
 };
 
