@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -115,6 +117,28 @@ std::optional<std::string> readTempo(std::string_view value, double& tempo) {
   return std::nullopt;
 }
 
+std::optional<std::string> readProgram(std::string_view value, std::optional<int>& program) {
+  int number = 0;
+  if (!parseNumber(value, number)) return "bad program number: " + std::string(value);
+  program = number;
+  return std::nullopt;
+}
+
+// "I=V": parameter I set to V, a normalised value in 0..1.
+std::optional<std::string> readParameter(std::string_view value,
+                                         std::vector<std::pair<int, float>>& parameters) {
+  const size_t equals = value.find('=');
+  int index = 0;
+  float parameter = 0.0f;
+  if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
+      !parseNumber(value.substr(equals + 1), parameter) ||
+      !(parameter >= 0.0f && parameter <= 1.0f)) {
+    return "bad parameter setting (want I=V with V in 0..1): " + std::string(value);
+  }
+  parameters.emplace_back(index, parameter);
+  return std::nullopt;
+}
+
 int runProcessCommand(int argc, char** argv) {
   if (argc < 5) return usageError("process needs PLUGIN.so IN.wav OUT.wav");
   ProcessOptions options;
@@ -126,20 +150,9 @@ int runProcessCommand(int argc, char** argv) {
     if (i + 1 >= argc) return usageError("missing value after " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--program") {
-      int program = 0;
-      if (!parseNumber(value, program))
-        return usageError("bad program number: " + std::string(value));
-      options.program = program;
+      if (auto bad = readProgram(value, options.program)) return usageError(*bad);
     } else if (option == "--param") {
-      const size_t equals = value.find('=');
-      int index = 0;
-      float parameter = 0.0f;
-      if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
-          !parseNumber(value.substr(equals + 1), parameter) ||
-          !(parameter >= 0.0f && parameter <= 1.0f)) {
-        return usageError("bad parameter setting (want I=V with V in 0..1): " + std::string(value));
-      }
-      options.parameters.emplace_back(index, parameter);
+      if (auto bad = readParameter(value, options.parameters)) return usageError(*bad);
     } else if (option == "--block") {
       if (auto bad = readBlockSize(value, options.blockSize)) return usageError(*bad);
     } else if (option == "--format") {
@@ -278,20 +291,9 @@ int runEditCommand(int argc, char** argv, bool screenshot) {
     if (i + 1 >= argc) return usageError("missing value after " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--program") {
-      int program = 0;
-      if (!parseNumber(value, program))
-        return usageError("bad program number: " + std::string(value));
-      options.program = program;
+      if (auto bad = readProgram(value, options.program)) return usageError(*bad);
     } else if (option == "--param") {
-      const size_t equals = value.find('=');
-      int index = 0;
-      float parameter = 0.0f;
-      if (equals == std::string_view::npos || !parseNumber(value.substr(0, equals), index) ||
-          !parseNumber(value.substr(equals + 1), parameter) ||
-          !(parameter >= 0.0f && parameter <= 1.0f)) {
-        return usageError("bad parameter setting (want I=V with V in 0..1): " + std::string(value));
-      }
-      options.parameters.emplace_back(index, parameter);
+      if (auto bad = readParameter(value, options.parameters)) return usageError(*bad);
     } else if (option == "--seconds" && !screenshot) {
       if (!parseNumber(value, options.seconds) ||
           !(options.seconds > 0.0 && options.seconds <= 86400.0)) {
