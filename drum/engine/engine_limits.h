@@ -18,6 +18,10 @@ inline constexpr int kParameterCount = kParametersPerTrack * kParameterBlocks;
 // Bands of every equaliser (low shelf, peak, high shelf).
 inline constexpr int kEqBands = 3;
 
+// The longest run of samples the render hands its voices, equalisers and
+// mixer at once (runs end at every 16-sample gain update and every event).
+inline constexpr int kMaxRun = 16;
+
 // The longest block the hosted plug-ins' buffers hold; longer host blocks
 // are rendered in pieces of this size.
 inline constexpr int32_t kMaxRenderFrames = 16384;
