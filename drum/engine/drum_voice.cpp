@@ -57,30 +57,28 @@ void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, ui
 }
 
 float DrumVoice::tick(const TrackSettings& settings) {
-  const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
-  const int frames = sample != nullptr ? sample->frames() : 0;
-  if (frames == 0) return 0.0f;
-  // Velocity gain: rises by 1% per sample, falls at once.
-  if (velGain > velGainSmooth) {
-    velGainSmooth += 0.01f * (velGain - velGainSmooth);
-  } else {
-    velGainSmooth = velGain;
-  }
-  // A stopped voice with no request waiting stays stopped and silent.
-  float pos = position;
-  if (pos < 0.0f && request.load(std::memory_order_relaxed) == kRequestNone) return 0.0f;
+  float out = 0.0f;
+  render(settings, &out, 1);
+  return out;
+}
 
+// Velocity gain: rises by 1% per sample, falls at once.
+static inline void smoothVelocityGain(float& smooth, float target) {
+  if (target > smooth) {
+    smooth += 0.01f * (target - smooth);
+  } else {
+    smooth = target;
+  }
+}
+
+void DrumVoice::takeRequest(int what, const TrackSettings& settings, float& pos, int frames) {
   const int t = track;
   const bool decay = settings.isOn(t, Setting::Decay);
   const bool reverse = settings.isOn(t, Setting::Reverse);
-  const float start = startPos;
   const float end = endPos;
-
   // A stopped voice (position below 0) counts as finished: it restarts at
   // once, and a release has nothing to fade.
   const bool finished = pos >= end || pos < 0.0f;
-  int what = request.load(std::memory_order_relaxed);
-  if (what != kRequestNone) what = request.exchange(kRequestNone, std::memory_order_relaxed);
   const bool starting =
       what == kRequestStart || what == kRequestStartThenStop || what == kRequestStartThenChoke;
   if (what == kRequestStartThenStop) what = kRequestStop;
@@ -108,48 +106,109 @@ float DrumVoice::tick(const TrackSettings& settings) {
     const bool sounding = starting ? !(pos >= end || pos < 0.0f) : !finished;
     if (sounding && (!decay || what == kRequestChoke)) releasing = true;
   }
+}
 
-  const bool inRange = pos >= start && pos < end;
-  if (pos < 0.0f || !(held || (decay && inRange) || releasing)) {
-    position = pos;
-    return 0.0f;
-  }
+bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
+  const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
+  const int frames = sample != nullptr ? sample->frames() : 0;
+  if (frames == 0) return false;
 
-  if (!reverse) {
-    pos += rate;
-    if (settings.isOn(t, Setting::Loop) && pos >= end) pos = start;
-  } else {
-    pos -= rate;
-    if (settings.isOn(t, Setting::Loop) && pos < start) pos = end;
-  }
-
-  float out = 0.0f;
-  if (pos >= start && pos < end - 3.0f) {
-    const int i = static_cast<int>(pos);
-    if (i >= 0 && i + 1 < frames) {  // start and end never lie outside the data
-      const float a = sample->data[static_cast<size_t>(i)];
-      const float b = sample->data[static_cast<size_t>(i) + 1];
-      const float s = a + (b - a) * (pos - static_cast<float>(i));
-      out = s * (1.0f / 32768.0f) * fade * velGainSmooth;
+  // A stopped voice with no request waiting stays stopped and silent: only
+  // its velocity gain moves on (until it stands still).
+  if (position < 0.0f && request.load(std::memory_order_relaxed) == kRequestNone) {
+    for (int k = 0; k < count && velGainSmooth != velGain; ++k) {
+      const float before = velGainSmooth;
+      smoothVelocityGain(velGainSmooth, velGain);
+      if (velGainSmooth == before) break;
     }
+    return false;
   }
 
-  if (releasing) {
-    fade *= 0.99f;
-    if (std::fabs(out) < 0.0001f) {
-      pos = -1.0f;
-      releasing = false;
-      if (restartPending) {
-        restartPending = false;
-        pos = restartPos;
-        velGain = velGainTarget;
-        fade = 1.0f;
-        out = 0.0f;
+  // What the host may change is read once per run.
+  const int t = track;
+  const bool decay = settings.isOn(t, Setting::Decay);
+  const bool reverse = settings.isOn(t, Setting::Reverse);
+  const bool loop = settings.isOn(t, Setting::Loop);
+  const float start = startPos;
+  const float end = endPos;
+  const float step = rate;
+  const int16_t* const data = sample->data.data();
+
+  // The playing state in locals (the stores to out cannot touch them).
+  float pos = position;
+  float smooth = velGainSmooth;
+  float gain = velGain;
+  float fading = fade;
+  bool isHeld = held;
+  bool isReleasing = releasing;
+  for (int k = 0; k < count; ++k) {
+    smoothVelocityGain(smooth, gain);
+    int what = request.load(std::memory_order_relaxed);
+    if (pos < 0.0f && what == kRequestNone) {
+      out[k] = 0.0f;
+      continue;
+    }
+    if (what != kRequestNone) [[unlikely]] {
+      what = request.exchange(kRequestNone, std::memory_order_relaxed);
+      velGain = gain;
+      fade = fading;
+      held = isHeld;
+      releasing = isReleasing;
+      takeRequest(what, settings, pos, frames);
+      gain = velGain;
+      fading = fade;
+      isHeld = held;
+      isReleasing = releasing;
+    }
+
+    const bool inRange = pos >= start && pos < end;
+    if (pos < 0.0f || !(isHeld || (decay && inRange) || isReleasing)) {
+      out[k] = 0.0f;
+      continue;
+    }
+
+    if (!reverse) {
+      pos += step;
+      if (loop && pos >= end) pos = start;
+    } else {
+      pos -= step;
+      if (loop && pos < start) pos = end;
+    }
+
+    float value = 0.0f;
+    if (pos >= start && pos < end - 3.0f) {
+      const int i = static_cast<int>(pos);
+      if (i >= 0 && i + 1 < frames) {  // start and end never lie outside the data
+        const float a = data[i];
+        const float b = data[i + 1];
+        const float s = a + (b - a) * (pos - static_cast<float>(i));
+        value = s * (1.0f / 32768.0f) * fading * smooth;
       }
     }
+
+    if (isReleasing) {
+      fading *= 0.99f;
+      if (std::fabs(value) < 0.0001f) {
+        pos = -1.0f;
+        isReleasing = false;
+        if (restartPending) {
+          restartPending = false;
+          pos = restartPos;
+          gain = velGainTarget;
+          fading = 1.0f;
+          value = 0.0f;
+        }
+      }
+    }
+    out[k] = value;
   }
   position = pos;
-  return out;
+  velGainSmooth = smooth;
+  velGain = gain;
+  fade = fading;
+  held = isHeld;
+  releasing = isReleasing;
+  return true;
 }
 
 void DrumVoice::clampStartAndEnd(TrackSettings& settings) {

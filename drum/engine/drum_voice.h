@@ -85,6 +85,17 @@ struct DrumVoice {
   // with a sample that is not loading.
   float tick(const TrackSettings& settings);
 
+  // The next `count` output samples into out, exactly as `count` ticks
+  // would give them; the settings are read once. False when the voice is
+  // stopped with no request waiting (or has no sample data): then it wrote
+  // nothing, every sample would have been 0, and only its velocity gain
+  // moved on.
+  bool render(const TrackSettings& settings, float* out, int count);
+
+  // A start, stop or choke request taken at the sample where the voice
+  // stands at pos (which a start may move).
+  void takeRequest(int what, const TrackSettings& settings, float& pos, int frames);
+
   // Recomputes startPos and endPos from the track's sample points and stops
   // the voice when its position falls outside them. May write the clamped
   // points back into the settings.

@@ -11,6 +11,7 @@
 // song sounds the same whatever block size the host uses.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "drum/engine/engine_event.h"
@@ -44,6 +45,21 @@ class EngineEventQueue {
       }
     }
     count_ = kept;
+  }
+
+  // Samples that pass before the next waiting event is due (after this
+  // sample's advanceSample): the render may run that many samples at once.
+  // `limit` when nothing waits or everything waits longer.
+  int samplesBeforeNextDue(int limit) const {
+    int quiet = limit;
+    for (int i = 0; i < count_; ++i) quiet = std::min(quiet, events_[i].deltaFrames);
+    return quiet;
+  }
+
+  // `samples` samples in which nothing falls due (at most
+  // samplesBeforeNextDue): every waiting event counts down by that many.
+  void skipQuietSamples(int samples) {
+    for (int i = 0; i < count_; ++i) events_[i].deltaFrames -= samples;
   }
 
   int size() const { return count_; }

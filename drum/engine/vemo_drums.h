@@ -254,17 +254,26 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // master pair (the multi-output build outside an export).
   void renderEngine(float* const* outputs, int32_t frames, vst::VstTimeInfo* time,
                     bool perTrackOutputs);
-  // One sample of every track in use into the buses and outputs.
-  void mixSample(int32_t i, const MixRouting& routing);
+  // The samples from i on, `length` of them (at most kMaxRun), of every
+  // track in use into the buses and outputs: a run in which no event falls
+  // due and no gain moves (fade: the voice fade-in of each sample).
+  void mixRun(int32_t i, int length, const float* fade, const MixRouting& routing);
+  // One step of the voices' fade-in; its value for this sample.
+  float stepVoiceFade();
   void silence(float* const* outputs, int32_t frames);
   void updateVoiceGains(int voice);
   // The same gains in force at once (a program load jumps, no smoothing).
   void jumpVoiceGains(int voice);
   template <typename Move>
   void voiceGainUpdate(int voice, Move approach);
-  // The part of a track's output that bypasses its equaliser; chainIn gets
-  // the part that goes through it.
-  float trackSources(int track, int32_t i, const float* instrumentChannel, float& chainIn);
+  // A track's run: direct gets the part of its output that bypasses its
+  // equaliser, chainIn the part that goes through it. False when the track
+  // gives nothing in this run (its voice stopped, no synth part): then
+  // neither was written (both would be all 0).
+  bool trackSources(int track, int32_t i, int length, const float* fade,
+                    const float* instrumentChannel, float* direct, float* chainIn);
+  // The track equalisers over a run (chain[t][k], in and out).
+  void equaliseRun(float (*chain)[kMaxRun], int length);
   void mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames);
   void applyMasterLevel(float* left, float* right, int32_t frames);
   void runInserts(float* left, float* right, int32_t frames);

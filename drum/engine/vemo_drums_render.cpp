@@ -117,15 +117,28 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   }
 
   routing.soloTrack = soloTrack_.load(std::memory_order_relaxed);
-  for (int32_t i = 0; i < frames; ++i) {
+  // The block in runs: the first sample of a run takes every per-sample
+  // step (the gain update every 16 samples, one host event moved into the
+  // queue, the events due dispatched); the samples after it, up to the next
+  // of these, only sound.
+  for (int32_t i = 0; i < frames;) {
+    float fade[kMaxRun];
     if (++gainCounter_ > 15) {
       gainCounter_ = 0;
       for (int v = 0; v < kMaxTracks; ++v) updateVoiceGains(v);
     }
     moveOneHostEvent(frames);
-    if (std::fabs(1.0f - voiceFade_) > 1e-6f) voiceFade_ += (1.0f - voiceFade_) * 0.002f;
+    fade[0] = stepVoiceFade();
     events_.advanceSample([this](const EngineEvent& event) { dispatch(event); });
-    mixSample(i, routing);
+
+    int quiet = std::min({frames - i - 1, kMaxRun - 1, 15 - gainCounter_});
+    if (!midiRing_.empty()) quiet = 0;
+    quiet = events_.samplesBeforeNextDue(quiet);
+    events_.skipQuietSamples(quiet);
+    gainCounter_ += quiet;
+    for (int k = 1; k <= quiet; ++k) fade[k] = stepVoiceFade();
+    mixRun(i, quiet + 1, fade, routing);
+    i += quiet + 1;
   }
 
   mixSendReturns(outputs, sendOutputs, frames);
@@ -137,50 +150,127 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   if (editorOpen_) updateMasterMeters(left, right, frames);
 }
 
-void VemoDrums::mixSample(int32_t i, const MixRouting& routing) {
+float VemoDrums::stepVoiceFade() {
+  if (std::fabs(1.0f - voiceFade_) > 1e-6f) voiceFade_ += (1.0f - voiceFade_) * 0.002f;
+  return voiceFade_;
+}
+
+void VemoDrums::equaliseRun(float (*chain)[kMaxRun], int length) {
   const int n = trackCount_;
-  float direct[kMaxTracks];
-  float chain[kMaxTracks];
+  for (int k = 0; k < length; ++k) {
+    float column[kMaxTracks];
+    for (int t = 0; t < n; ++t) column[t] = chain[t][k];
+    eq_.processTracks(n, eqActive_, column);
+    for (int t = 0; t < n; ++t) chain[t][k] = column[t];
+  }
+}
+
+namespace {
+
+// A track's peak meter over a run of its bus values (none: the track adds
+// nothing), with the editor's decay after every sample when it is open.
+inline void meterRun(SharedFloat& meter, const float* values, int length, bool decay) {
+  float peak = meter;
+  const float before = peak;
+  for (int k = 0; k < length; ++k) {
+    if (values != nullptr && std::fabs(values[k]) > peak) peak = std::fabs(values[k]);
+    if (decay && peak > 0.00001f) peak = peak * 0.9999f;
+  }
+  if (peak != before) meter = peak;
+}
+
+}  // namespace
+
+void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRouting& routing) {
+  const int n = trackCount_;
+  float direct[kMaxTracks][kMaxRun];
+  float chain[kMaxTracks][kMaxRun];
+  bool gives[kMaxTracks];
   bool anyEq = false;
   for (int t = 0; t < n; ++t) {
-    direct[t] = trackSources(t, i, routing.instrumentChannels[t], chain[t]);
+    gives[t] = trackSources(t, i, length, fade, routing.instrumentChannels[t], direct[t], chain[t]);
     anyEq = anyEq || eqActive_[t] != 0.0f;
   }
-  if (anyEq) eq_.processTracks(n, eqActive_, chain);
-
-  float masterL = 0.0f, masterR = 0.0f;
-  float sends[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // send 1 L/R, send 2 L/R
-  for (int t = 0; t < n; ++t) {
-    float out = eqActive_[t] != 0.0f ? direct[t] + chain[t] : direct[t];
-    if (exportTail_) out *= exportFade_;  // the last frames of an audio export
-    if (routing.trackOutputs[t] != nullptr) routing.trackOutputs[t][i] = out;
-    DrumVoice& voice = voices_[t];
-    // A silent track adds nothing (its products would all be 0) and raises
-    // no meter.
-    if (out != 0.0f && (routing.soloTrack < 0 || t == routing.soloTrack) &&
-        !tracks_.isOn(t, Setting::Mute)) {
-      const float outL = out * voice.gainL;
-      const float outR = out * voice.gainR;
-      masterL += outL;
-      masterR += outR;
-      sends[0] += out * voice.send1L;
-      sends[1] += out * voice.send1R;
-      sends[2] += out * voice.send2L;
-      sends[3] += out * voice.send2R;
-      if (std::fabs(outL) > voice.peakL) voice.peakL = std::fabs(outL);
-      if (std::fabs(outR) > voice.peakR) voice.peakR = std::fabs(outR);
+  if (anyEq) {
+    // A track that gives nothing still runs its equaliser on 0.
+    for (int t = 0; t < n; ++t) {
+      if (gives[t]) continue;
+      std::fill_n(direct[t], length, 0.0f);
+      std::fill_n(chain[t], length, 0.0f);
     }
-    if (editorOpen_) {
-      if (voice.peakL > 0.00001f) voice.peakL = voice.peakL * 0.9999f;
-      if (voice.peakR > 0.00001f) voice.peakR = voice.peakR * 0.9999f;
+    equaliseRun(chain, length);
+  }
+
+  // The export's fade moves on once per sample, for every track alike.
+  float exportGain[kMaxRun];
+  if (exportTail_) {
+    for (int k = 0; k < length; ++k) {
+      exportGain[k] = exportFade_;
+      if (exportFade_ > 1e-6f) exportFade_ *= 0.995f;
     }
   }
-  routing.left[i] = masterL;
-  routing.right[i] = masterR;
-  // The export's fade moves on once per sample, for every track alike.
-  if (exportTail_ && exportFade_ > 1e-6f) exportFade_ *= 0.995f;
-  for (int k = 0; k < 4; ++k) {
-    if (routing.sendInputs[k] != nullptr) routing.sendInputs[k][i] = sends[k];
+
+  // The buses: master L/R, send 1 L/R, send 2 L/R.
+  float bus[6][kMaxRun] = {};
+  const bool anySend = routing.sendInputs[0] != nullptr || routing.sendInputs[1] != nullptr ||
+                       routing.sendInputs[2] != nullptr || routing.sendInputs[3] != nullptr;
+  for (int t = 0; t < n; ++t) {
+    DrumVoice& voice = voices_[t];
+    const bool eq = eqActive_[t] != 0.0f;
+    float* trackOutput = routing.trackOutputs[t] != nullptr ? routing.trackOutputs[t] + i : nullptr;
+    const bool heard =
+        (routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute);
+    if (!gives[t] && !eq) {
+      // A silent track adds nothing and raises no meter.
+      if (trackOutput != nullptr) std::fill_n(trackOutput, length, 0.0f);
+      if (editorOpen_) {
+        meterRun(voice.peakL, nullptr, length, true);
+        meterRun(voice.peakR, nullptr, length, true);
+      }
+      continue;
+    }
+    float out[kMaxRun];
+    if (eq) {
+      for (int k = 0; k < length; ++k) out[k] = direct[t][k] + chain[t][k];
+    } else {
+      std::copy_n(direct[t], length, out);
+    }
+    if (exportTail_) {
+      for (int k = 0; k < length; ++k) out[k] *= exportGain[k];  // the last frames of an export
+    }
+    if (trackOutput != nullptr) std::copy_n(out, length, trackOutput);
+    if (!heard) {
+      if (editorOpen_) {
+        meterRun(voice.peakL, nullptr, length, true);
+        meterRun(voice.peakR, nullptr, length, true);
+      }
+      continue;
+    }
+    // A sample of 0 adds nothing to a bus (x + 0 is x) and raises no meter.
+    const float gainL = voice.gainL;
+    const float gainR = voice.gainR;
+    float outL[kMaxRun];
+    float outR[kMaxRun];
+    for (int k = 0; k < length; ++k) {
+      outL[k] = out[k] * gainL;
+      outR[k] = out[k] * gainR;
+      bus[0][k] += outL[k];
+      bus[1][k] += outR[k];
+    }
+    if (anySend) {
+      const float send[4] = {voice.send1L, voice.send1R, voice.send2L, voice.send2R};
+      for (int b = 0; b < 4; ++b) {
+        for (int k = 0; k < length; ++k) bus[2 + b][k] += out[k] * send[b];
+      }
+    }
+    meterRun(voice.peakL, outL, length, editorOpen_);
+    meterRun(voice.peakR, outR, length, editorOpen_);
+  }
+  std::copy_n(bus[0], length, routing.left + i);
+  std::copy_n(bus[1], length, routing.right + i);
+  for (int b = 0; b < 4; ++b) {
+    if (routing.sendInputs[b] != nullptr)
+      std::copy_n(bus[2 + b], length, routing.sendInputs[b] + i);
   }
 }
 
@@ -242,36 +332,47 @@ void VemoDrums::voiceGainUpdate(int v, Move approach) {
   }
 }
 
-float VemoDrums::trackSources(int t, int32_t i, const float* instrumentChannel, float& chainIn) {
+bool VemoDrums::trackSources(int t, int32_t i, int length, const float* fade,
+                             const float* instrumentChannel, float* direct, float* chainIn) {
   DrumVoice& voice = voices_[t];
   const bool synthOn = tracks_.isOn(t, Setting::SynthOn);
+  const bool hasSynth = synthOn && instrumentChannel != nullptr;
 
-  float synthPart = 0.0f;
-  if (synthOn && instrumentChannel != nullptr) {
-    synthPart = instrumentChannel[i] * voiceFade_ * voice.synthGain;
-  }
-  float samplePart = 0.0f;
+  float samplePart[kMaxRun];
+  bool hasSample = false;
   if (voice.sample.load(std::memory_order_relaxed) != nullptr &&
       !voice.loading.load(std::memory_order_relaxed)) {
     voice.active = true;
     if (!synthOn || tracks_.synthSampleMix[t] > 0.0f) {
-      samplePart = voice.tick(tracks_) * voiceFade_ * voice.sampleGain;
+      hasSample = voice.render(tracks_, samplePart, length);
     }
   }
+  if (!hasSample && !hasSynth) return false;
 
-  float out = 0.0f;
-  chainIn = 0.0f;
-  if (tracks_.eqOnSample[t] == 0.0f) {
-    out = samplePart;
+  if (hasSample) {
+    const float gain = voice.sampleGain;
+    for (int k = 0; k < length; ++k) samplePart[k] = samplePart[k] * fade[k] * gain;
   } else {
-    chainIn = samplePart;
+    std::fill_n(samplePart, length, 0.0f);
   }
-  if (!synthOn || tracks_.eqOnSynth[t] == 0.0f) {
-    out += synthPart;
+  float synthPart[kMaxRun];
+  if (hasSynth) {
+    const float gain = voice.synthGain;
+    for (int k = 0; k < length; ++k) synthPart[k] = instrumentChannel[i + k] * fade[k] * gain;
   } else {
-    chainIn += synthPart;
+    std::fill_n(synthPart, length, 0.0f);
   }
-  return out;
+
+  // Each part goes either past the equaliser or through it.
+  const bool sampleDirect = tracks_.eqOnSample[t] == 0.0f;
+  const bool synthDirect = !synthOn || tracks_.eqOnSynth[t] == 0.0f;
+  float* const sampleTo = sampleDirect ? direct : chainIn;
+  float* const sampleOther = sampleDirect ? chainIn : direct;
+  std::copy_n(samplePart, length, sampleTo);
+  std::fill_n(sampleOther, length, 0.0f);
+  float* const synthTo = synthDirect ? direct : chainIn;
+  for (int k = 0; k < length; ++k) synthTo[k] += synthPart[k];
+  return true;
 }
 
 void VemoDrums::mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames) {

@@ -2,7 +2,10 @@
 // pitch, driven tick by tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "drum/engine/drum_sample.h"
 #include "drum/engine/drum_voice.h"
@@ -172,6 +175,67 @@ TEST_F(VoiceTest, ANewNoteOnASoundingVoiceFadesTheOldSoundThenRestarts) {
   EXPECT_NEAR(out[1], out[0] * 0.99f, 0.01f * std::fabs(out[0]));
   // Once the fading sound fell below 0.0001 the voice restarted at its start.
   EXPECT_LT(voice.position, 3000.0f);
+}
+
+// The render takes a voice a run of samples at a time (requests arrive only
+// between runs): every run length must give what tick after tick gives,
+// through starts, restarts, note-offs, chokes, releases and loops.
+TEST_F(VoiceTest, ARunGivesExactlyWhatTickAfterTickGives) {
+  struct Case {
+    float decay, reverse, loop, rate;
+  } cases[] = {
+      {1, 0, 0, 1.0f}, {0, 0, 0, 0.77f}, {1, 1, 0, 1.3f}, {0, 0, 1, 2.5f}, {1, 1, 1, 0.5f}};
+  // Requests at these samples (start, stop, choke, start again).
+  const struct {
+    int at;
+    VoiceRequest what;
+  } requests[] = {{3, kRequestStart},    {700, kRequestStart},  {1500, kRequestStop},
+                  {1501, kRequestStart}, {2400, kRequestChoke}, {2405, kRequestStart},
+                  {2406, kRequestStop},  {4000, kRequestStart}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "decay " << c.decay << " reverse " << c.reverse << " loop " << c.loop);
+    settings.resetTrack(0);
+    settings.set(0, Setting::Decay, c.decay);
+    settings.set(0, Setting::Reverse, c.reverse);
+    settings.set(0, Setting::Loop, c.loop);
+    voice.reset();
+    load(3000, false);
+    points(0.1f, 0.9f);
+    DrumVoice runs;
+    runs.sample = &sample;
+    runs.clampStartAndEnd(settings);
+    voice.rate = runs.rate = c.rate;
+
+    std::vector<float> expected, got;
+    int next = 0;
+    int length = 1;
+    for (int at = 0; at < 6000; at += length) {
+      length = std::min(1 + (at * 7) % 16, 6000 - at);
+      for (const auto& r : requests) {
+        if (r.at >= at && r.at < at + length) length = r.at == at ? length : r.at - at;
+      }
+      for (; next < static_cast<int>(std::size(requests)) && requests[next].at == at; ++next) {
+        const int velocity = 40 + 20 * next;
+        for (DrumVoice* v : {&voice, &runs}) {
+          if (requests[next].what == kRequestStart) {
+            v->noteOn(36, velocity, 1.0f, 0);
+          } else {
+            v->requestNote(requests[next].what);
+          }
+        }
+      }
+      for (int k = 0; k < length; ++k) expected.push_back(voice.tick(settings));
+      float out[16];
+      if (!runs.render(settings, out, length)) std::fill_n(out, length, 0.0f);
+      got.insert(got.end(), out, out + length);
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "sample " << i;
+    EXPECT_EQ(runs.position, voice.position);
+    EXPECT_EQ(runs.velGainSmooth, voice.velGainSmooth);
+    EXPECT_EQ(runs.fade, voice.fade);
+  }
 }
 
 TEST_F(VoiceTest, StartAndEndAreClampedToTheSample) {
