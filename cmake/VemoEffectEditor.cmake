@@ -1,11 +1,19 @@
 # vemo_add_effect_editor(<Deliverable> ART <name> LAYOUT <library> BITMAPS <file>...)
 #
+# Without VEMO_EDITORS the deliverable is built without its editor.
+#
 # Gives an effect deliverable its editor: links the editor and the effect's
 # layout table, has vemo-artgen draw the editor's bitmaps (the names its
 # layout uses, and "back.png") at build time, and embeds them as "PNG"
 # resources of the module.
 function(vemo_add_effect_editor deliverable)
   cmake_parse_arguments(ARG "" "ART;LAYOUT" "BITMAPS" ${ARGN})
+  if(NOT VEMO_EDITORS)
+    # The effect without its editor (editor_entry.h leaves it out).
+    target_compile_definitions(${deliverable} PRIVATE VEMO_WITHOUT_EDITORS=1)
+    target_link_libraries(${deliverable} PRIVATE ${ARG_LAYOUT})
+    return()
+  endif()
   vemo_embed_effect_art(${deliverable} ART ${ARG_ART} BITMAPS ${ARG_BITMAPS})
   target_link_libraries(${deliverable} PRIVATE vemo_effect_editor ${ARG_LAYOUT})
   # Once it links cairo and fontconfig the module must stay loaded: unloading

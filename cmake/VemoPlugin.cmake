@@ -3,7 +3,12 @@
 # A deliverable is a thin shared module: its sources, the entry glue and the
 # libraries it links. Only the two entry points are exported; everything else
 # stays inside the module so several plug-ins of ours can live in one host.
-set(VEMO_PLUGIN_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/plugin-exports.map)
+# ELF modules take a version script, Windows DLLs a module-definition file.
+if(WIN32)
+  set(VEMO_PLUGIN_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/plugin-exports.def)
+else()
+  set(VEMO_PLUGIN_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/plugin-exports.map)
+endif()
 
 function(vemo_add_plugin target)
   cmake_parse_arguments(ARG "NO_INSTALL" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;LIBRARIES" ${ARGN})
@@ -16,8 +21,13 @@ function(vemo_add_plugin target)
   add_library(${target} MODULE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/vst/plugin_entry.cpp)
   vemo_strict_warnings(${target})
   target_link_libraries(${target} PRIVATE vemo_vst ${ARG_LIBRARIES})
-  target_link_options(${target} PRIVATE
-    -Wl,--version-script=${VEMO_PLUGIN_EXPORTS} -Wl,--no-undefined)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${VEMO_PLUGIN_EXPORTS})
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  else()
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${VEMO_PLUGIN_EXPORTS} -Wl,--no-undefined)
+  endif()
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${ARG_OUTPUT_NAME}

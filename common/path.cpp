@@ -25,4 +25,18 @@ std::string folderOf(std::string_view path) {
   return std::string(path.substr(0, folderLength(path)));
 }
 
+bool isAbsolutePath(std::string_view path) {
+#if defined(_WIN32)
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool drive = path.size() >= 3 &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && separator(path[2]);
+  const bool unc =
+      path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+  return drive || unc;
+#else
+  return !path.empty() && path.front() == '/';
+#endif
+}
+
 }  // namespace vemo

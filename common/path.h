@@ -21,4 +21,10 @@ std::string fileTitle(std::string_view path);
 // "C:kick.wav" -> "C:". Appending a file name gives a path in the same folder.
 std::string folderOf(std::string_view path);
 
+// Whether the path names a file without a current folder: on Linux a path
+// that starts with "/"; on Windows a drive path ("C:\", "C:/") or a UNC path
+// ("\\server\share", "//server/share"). A stored path that starts with a
+// single "\" is relative to the application folder on every system.
+bool isAbsolutePath(std::string_view path);
+
 }  // namespace vemo

@@ -28,8 +28,8 @@ struct DrumServices {
   // How program files are read; null reads ".fxp" files through `files`.
   ProgramFileReader* programFiles = nullptr;
 
-  // The system's services: the file settings store under the user's config
-  // folder, the system's files and clock, the process-wide instance list.
+  // The system's services: the user's settings store (openUserSettingsStore),
+  // the system's folders, files and clock, the process-wide instance list.
   static DrumServices system();
 };
 

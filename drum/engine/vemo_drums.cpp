@@ -24,7 +24,7 @@ namespace {
 // A folder the program list can be built from: absolute on this system, or a
 // drive path as stored on Windows.
 bool isAbsoluteFolder(const std::string& folder) {
-  if (!folder.empty() && folder.front() == '/') return true;
+  if (isAbsolutePath(folder)) return true;
   return folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) != 0 &&
          folder[1] == ':';
 }

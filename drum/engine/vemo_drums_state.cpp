@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/path.h"
 #include "drum/engine/retired_samples.h"
 #include "drum/engine/sample_load.h"
 #include "drum/engine/vemo_drums.h"
@@ -153,8 +154,9 @@ int32_t VemoDrums::setChunk(void* data, int32_t byteSize, bool /*isPreset*/) {
     // folder of this system is ever written into.
     std::string folder(reinterpret_cast<const char*>(block.data()),
                        std::find(block.begin(), block.end(), uint8_t{0}) - block.begin());
+    const bool absolute = isAbsolutePath(folder);
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    sampleExportFolder_ = !folder.empty() && folder.front() == '/' ? folder : std::string();
+    sampleExportFolder_ = absolute ? folder : std::string();
     return 1;
   }
   return restoreState(block) ? 1 : 0;

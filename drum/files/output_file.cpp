@@ -3,6 +3,8 @@
 #include <atomic>
 #include <random>
 
+#include "platform/os/output_files.h"
+
 namespace vemo::drum {
 namespace {
 
@@ -33,7 +35,7 @@ bool OutputFile::open(const std::string& path, bool exclusive) {
   // written beside its path. "x": created new, no existing file or link
   // followed.
   temporary_ = exclusive ? path : temporaryNameFor(path);
-  file_ = std::fopen(temporary_.c_str(), "wbx");
+  file_ = os::createNewFile(temporary_);
   if (file_ == nullptr) temporary_.clear();
   size_ = 0;
   failed_ = file_ == nullptr;
@@ -69,8 +71,8 @@ bool OutputFile::commit() {
   const bool flushed = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!flushed || !closed || (!exclusive_ && std::rename(temporary_.c_str(), path_.c_str()) != 0)) {
-    std::remove(temporary_.c_str());
+  if (!flushed || !closed || (!exclusive_ && !os::replaceFile(temporary_, path_))) {
+    os::removeFile(temporary_);
     temporary_.clear();
     return false;
   }
@@ -84,7 +86,7 @@ void OutputFile::discard() {
     file_ = nullptr;
   }
   if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
+    os::removeFile(temporary_);
     temporary_.clear();
   }
   failed_ = false;

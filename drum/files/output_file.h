@@ -1,7 +1,8 @@
 // Files the drum machine writes (programs, kits, WAV files), written so that
 // a failure never leaves a torn file: the bytes go to a new file beside the
 // target, which replaces the target only once everything was written and
-// flushed. Standard C++ file streams only; no file is ever read here.
+// flushed. C file streams, created and moved through platform/os (which
+// speaks the system's own file calls); no file is ever read here.
 #pragma once
 
 #include <cstdint>

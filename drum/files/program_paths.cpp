@@ -3,8 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/path.h"
+
 namespace vemo::drum {
 namespace {
+
+// Local paths use this system's separators; stored paths use '\\'.
+#if defined(_WIN32)
+constexpr std::string_view kLocalSeparators = "\\/";
+constexpr char kLocalSeparator = '\\';
+#else
+constexpr std::string_view kLocalSeparators = "/";
+constexpr char kLocalSeparator = '/';
+#endif
+
+bool isLocalSeparator(char c) { return kLocalSeparators.find(c) != std::string_view::npos; }
 
 bool isDrivePath(std::string_view path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
@@ -19,7 +32,7 @@ std::string withSeparators(std::string_view path, char from, char to) {
 
 // The application folder without trailing separators.
 std::string_view trimmedFolder(std::string_view folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  while (folder.size() > 1 && isLocalSeparator(folder.back())) folder.remove_suffix(1);
   return folder;
 }
 
@@ -33,22 +46,24 @@ std::string storedSamplePath(std::string_view localPath, std::string_view applic
   const std::string_view folder = trimmedFolder(applicationFolder);
   // Inside the folder means below it: the folder's text followed by a separator.
   if (!folder.empty() && folder != "/" && localPath.size() > folder.size() + 1 &&
-      localPath.substr(0, folder.size()) == folder && localPath[folder.size()] == '/') {
+      localPath.substr(0, folder.size()) == folder && isLocalSeparator(localPath[folder.size()])) {
     return fitting(withSeparators(localPath.substr(folder.size()), '/', '\\'));
   }
   return fitting(std::string(localPath));
 }
 
 std::string localSamplePath(std::string_view storedPath, std::string_view applicationFolder) {
-  if (storedPath.empty() || isDrivePath(storedPath)) return {};
-  if (storedPath.front() == '/') return std::string(storedPath);
+  if (storedPath.empty()) return {};
+  if (isAbsolutePath(storedPath)) return std::string(storedPath);
+  // Another system's absolute path: the file is missing here.
+  if (isDrivePath(storedPath) || storedPath.front() == '/') return {};
   const std::string_view folder = trimmedFolder(applicationFolder);
   if (folder.empty()) return {};
   if (storedPath.front() == '\\') storedPath.remove_prefix(1);
   if (storedPath.empty()) return {};
   std::string local(folder);
-  if (local.back() != '/') local += '/';
-  local += withSeparators(storedPath, '\\', '/');
+  if (!isLocalSeparator(local.back())) local += kLocalSeparator;
+  local += withSeparators(storedPath, '\\', kLocalSeparator);
   return local;
 }
 

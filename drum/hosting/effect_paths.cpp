@@ -11,6 +11,14 @@
 namespace vemo::drum {
 namespace {
 
+// Whether a stored drive or UNC path names a file of this system (Windows),
+// or another system's file found again by name in the effect folder (Linux).
+#if defined(_WIN32)
+constexpr bool kDrivePathsAreOwn = true;
+#else
+constexpr bool kDrivePathsAreOwn = false;
+#endif
+
 bool hasDrive(const std::string& path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
          path[1] == ':';
@@ -37,7 +45,7 @@ bool hasParentComponent(const std::string& path) {
 }
 
 bool insideFolder(const std::string& normalPath, const std::string& folder) {
-  if (folder.empty() || folder.front() != '/') return false;
+  if (!isAbsolutePath(folder)) return false;
   const std::string prefix = withTrailingSlash(normalEffectPath(folder));
   return prefix.size() > 1 && normalPath.size() > prefix.size() && normalPath.starts_with(prefix);
 }
@@ -84,7 +92,10 @@ std::vector<std::string> standardVstFolders(const os::EnvironmentLookup& environ
 std::string localEffectPath(const std::string& stored, const std::string& effectFolder) {
   if (stored.empty()) return {};
   std::string path;
-  if (hasDrive(stored)) {
+  const bool ownAbsolute = kDrivePathsAreOwn && isAbsolutePath(stored);
+  if (ownAbsolute) {
+    path = stored;  // an absolute path of this system (Windows: drive or UNC)
+  } else if (hasDrive(stored)) {
     path = withTrailingSlash(effectFolder) + fileName(stored);
   } else {
     path = withSlashes(stored);
@@ -94,7 +105,7 @@ std::string localEffectPath(const std::string& stored, const std::string& effect
     }
   }
   // The extension of another system's libraries becomes ours.
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
     path.erase(dot);
@@ -117,7 +128,7 @@ std::optional<std::string> untrustedReason(const std::string& local, const Effec
   if (local.empty()) return std::string("no library path");
   if (hasParentComponent(local))
     return "the path \"" + local + "\" climbs out of its folder (\"..\")";
-  if (local.front() != '/') return "the path \"" + local + "\" is not absolute";
+  if (!isAbsolutePath(local)) return "the path \"" + local + "\" is not absolute";
   const std::string normal = normalEffectPath(local);
   if (insideFolder(normal, folders.effectFolder)) return std::nullopt;
   for (const std::string& folder : folders.standardFolders) {

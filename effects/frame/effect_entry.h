@@ -3,7 +3,7 @@
 #pragma once
 
 #include "effects/frame/effect_plugin.h"
-#include "platform/os/file_settings_store.h"
+#include "platform/os/settings_store_factory.h"
 #include "platform/os/special_folders.h"
 
 namespace vemo::effects {
@@ -11,8 +11,9 @@ namespace vemo::effects {
 template <class Dsp>
 vst::AudioEffect* createEffect(vst::audioMasterCallback host, const EffectIdentity& identity) {
   // The store is read during construction only; each instance gets its own.
-  os::FileSettingsStore settings(os::FileSettingsStore::defaultRootFolder(os::SpecialFolders()));
-  return new EffectPlugin<Dsp>(host, identity, &settings);
+  const std::unique_ptr<os::SettingsStore> settings =
+      os::openUserSettingsStore(os::SpecialFolders());
+  return new EffectPlugin<Dsp>(host, identity, settings.get());
 }
 
 }  // namespace vemo::effects

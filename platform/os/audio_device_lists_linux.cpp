@@ -84,6 +84,8 @@ std::string parseAlsaMidiInputName(std::string_view midiText, int card, int devi
   return hasInput && !name.empty() ? deviceName(name, card, device) : std::string();
 }
 
+AudioDeviceLists listAudioDevices() { return listAudioDevices("/proc/asound"); }
+
 AudioDeviceLists listAudioDevices(const std::string& alsaProcFolder) {
   AudioDeviceLists lists;
   lists.audioOutputs = parseAlsaPlaybackDevices(readSmallTextFile(alsaProcFolder + "/pcm"));

@@ -22,11 +22,6 @@ bool isRegularFile(DIR* dir, const dirent& entry) {
 
 }  // namespace
 
-bool hasExactExtension(std::string_view fileName, std::string_view extension) {
-  const size_t dot = fileName.rfind('.');
-  return dot != std::string_view::npos && fileName.substr(dot + 1) == extension;
-}
-
 std::vector<std::string> listFilesWithExtension(const std::string& folder,
                                                 std::string_view extension) {
   std::vector<std::string> names;

@@ -1,8 +1,7 @@
 #include "platform/os/message_box.h"
 
-#include <unistd.h>
+#include "platform/os/system_message.h"
 
-#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -17,29 +16,6 @@ std::recursive_mutex& sinkMutex() {
 
 MessageSink* installedSink = nullptr;
 
-void writeToStandardError(std::string_view title, std::string_view text) {
-  std::string line(title);
-  line += ": ";
-  for (const char c : text) {
-    if (c != '\r') {
-      line += c;
-    }
-  }
-  line += '\n';
-  // Written whole in one call where the system allows, so lines do not interleave.
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return;
-    }
-    done += static_cast<size_t>(put);
-  }
-}
-
 }  // namespace
 
 void showMessage(std::string_view title, std::string_view text) {
@@ -47,7 +23,7 @@ void showMessage(std::string_view title, std::string_view text) {
   if (installedSink != nullptr) {
     installedSink->showMessage(title, text);
   } else {
-    writeToStandardError(title, text);
+    showSystemMessage(title, text);
   }
 }
 

@@ -1,5 +1,7 @@
-// The user's standard folders, resolved from the environment the XDG way.
-// The environment lookup is injected so tests can fake it.
+// The user's standard folders: on Linux resolved from the environment the XDG
+// way; on Windows from the environment ("USERPROFILE", "ProgramFiles",
+// "APPDATA") or else the known-folder API. The environment lookup is injected
+// so tests can fake it.
 #pragma once
 
 #include <functional>
@@ -19,14 +21,20 @@ class SpecialFolders {
  public:
   explicit SpecialFolders(EnvironmentLookup environment = systemEnvironment());
 
-  // Folders without a trailing '/', or empty when they cannot be known. A
-  // relative path in $HOME or an XDG variable is ignored, as the XDG rules say.
-  std::string userHome() const;    // $HOME
-  std::string dataBase() const;    // $XDG_DATA_HOME, else ~/.local/share
-  std::string configBase() const;  // $XDG_CONFIG_HOME, else ~/.config
+  // Folders without a trailing separator, or empty when they cannot be known.
+  // A relative path in a variable is ignored, as the XDG rules say.
+  // Linux: $HOME; $XDG_DATA_HOME, else ~/.local/share (the base of the
+  // application folder); $XDG_CONFIG_HOME, else ~/.config.
+  // Windows: the profile folder; the Program Files folder; the roaming
+  // application data folder.
+  std::string userHome() const;
+  std::string dataBase() const;
+  std::string configBase() const;
 
-  // ~/.vst/VEMO Effects/ (ends with '/'), where Linux hosts also look for the
-  // effects; empty when the home folder is unknown.
+  // Where the effects are installed (ends with a separator): on Linux
+  // ~/.vst/VEMO Effects/, where Linux hosts also look, empty when the home
+  // folder is unknown; on Windows %ProgramFiles%\VSTPlugIns\VEMO Effects\,
+  // empty when the variable is missing.
   std::string defaultEffectFolder() const;
 
  private:

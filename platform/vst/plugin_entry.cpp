@@ -17,8 +17,11 @@ __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::audioMas
   }
 }
 
-// Hosts that predate the current entry name look for "main".
+// Hosts that predate the current entry name look for "main". A Windows DLL
+// exports VSTPluginMain under that name too (cmake/plugin-exports.def).
+#if !defined(_WIN32)
 __attribute__((visibility("default"), alias("VSTPluginMain"))) vst::AEffect* vemoLegacyEntry(
     vst::audioMasterCallback host) __asm__("main");
+#endif
 
 }  // extern "C"

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < result.written.size(); ++i) {
     const double milliseconds =
         1000.0 * static_cast<double>(kit[i].samples.size()) / kitgen::kSampleRate;
-    std::printf("wrote %s (%.0f ms)\n", result.written[i].c_str(), milliseconds);
+    std::printf("wrote %s (%.0f ms)\n", result.written[i].string().c_str(), milliseconds);
   }
   std::fflush(stdout);
   if (!result.ok()) {

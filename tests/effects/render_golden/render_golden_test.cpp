@@ -10,7 +10,10 @@
 // (including a reordered sum) shows here.
 //
 // The recorded hashes hold for this toolchain's float arithmetic and C
-// library (x86-64, SSE, glibc's powf/expf/exp2f); elsewhere the test skips.
+// library (x86-64, SSE, glibc's powf/expf/exp2f); elsewhere the test skips
+// (the Windows C library's maths moves some samples by up to 7e-7: there the
+// Windows stage compares whole renders with the Linux ones within a stated
+// tolerance instead, see scripts/test-windows.sh).
 // With VEMO_GOLDEN_DUMP=<folder> every rendering is also written there as raw
 // floats (left, right interleaved), so two builds can be compared sample by
 // sample.
@@ -242,7 +245,6 @@ bool recordedForThisPlatform() {
 template <class Dsp, class Inspect>
 void checkCases(const EffectIdentity& identity, const std::vector<GoldenCase>& cases,
                 Inspect inspect) {
-  if (!recordedForThisPlatform()) GTEST_SKIP() << "hashes recorded for x86-64 with glibc";
   for (const GoldenCase& c : cases) {
     for (int b = 0; b < 3; ++b) {
       const uint64_t actual = render<Dsp>(identity, c, kBlockSizes[b], inspect);
@@ -339,7 +341,12 @@ const std::vector<GoldenCase>& filterCases() {
   return cases;
 }
 
+// A skip in the test body itself: GTEST_SKIP in a helper would only leave the helper.
+#define SKIP_UNLESS_RECORDED_FOR_THIS_PLATFORM() \
+  if (!recordedForThisPlatform()) GTEST_SKIP() << "hashes recorded for x86-64 with glibc"
+
 TEST(RenderGolden, VemoFilterIsBitIdentical) {
+  SKIP_UNLESS_RECORDED_FOR_THIS_PLATFORM();
   uint32_t mostTriggers = 0;
   checkCases<FilterDsp>(kFilterIdentity, filterCases(),
                         [&](EffectPlugin<FilterDsp>& effect, Hash& hash) {
@@ -387,6 +394,7 @@ const std::vector<GoldenCase>& overdriveCases() {
 }
 
 TEST(RenderGolden, VemoOverdriveIsBitIdentical) {
+  SKIP_UNLESS_RECORDED_FOR_THIS_PLATFORM();
   checkCases<OverdriveDsp>(kOverdriveIdentity, overdriveCases(),
                            [](EffectPlugin<OverdriveDsp>&, Hash&) {});
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/path.h"
+
 namespace vemo::os {
 
 SpecialFolders::SpecialFolders(EnvironmentLookup environment)
@@ -9,7 +11,7 @@ SpecialFolders::SpecialFolders(EnvironmentLookup environment)
 
 std::string SpecialFolders::absoluteVariable(const char* name) const {
   std::optional<std::string> value = environment_ ? environment_(name) : std::nullopt;
-  if (!value || value->empty() || value->front() != '/') {
+  if (!value || !isAbsolutePath(*value)) {
     return {};
   }
   while (value->size() > 1 && value->back() == '/') {

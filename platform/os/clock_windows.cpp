@@ -1,0 +1,36 @@
+// The clock on Windows: GetTickCount64 and Sleep. (The C library's
+// clock_nanosleep returns at once there, so it is not used.)
+#include <windows.h>
+
+#include "platform/os/clock.h"
+
+namespace vemo::os {
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  uint64_t tickCountMs() const override { return vemo::os::tickCountMs(); }
+  void sleepMs(uint32_t milliseconds) override { vemo::os::sleepMs(milliseconds); }
+};
+
+}  // namespace
+
+uint64_t tickCountMs() { return ::GetTickCount64(); }
+
+void sleepMs(uint32_t milliseconds) {
+  // Sleep may return a little before the tick count shows the time passed;
+  // the remainder is slept again so callers see at least what they asked for.
+  const uint64_t start = ::GetTickCount64();
+  uint64_t elapsed = 0;
+  while (elapsed < milliseconds) {
+    ::Sleep(static_cast<DWORD>(milliseconds - elapsed));
+    elapsed = ::GetTickCount64() - start;
+  }
+}
+
+Clock& systemClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+}  // namespace vemo::os

@@ -1,0 +1,82 @@
+// Desktop opening on Windows: ShellExecuteW for documents and web pages, and
+// CreateProcessW for helper programs, each argument quoted so the program's
+// C runtime reads it back exactly as given. Nothing goes through a command
+// shell.
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+
+#include "platform/os/desktop_open.h"
+#include "platform/os/windows_text.h"
+
+namespace vemo::os {
+namespace {
+
+// One argument as CommandLineToArgvW and the C runtimes split it: quoted,
+// with backslashes doubled where they precede a quote.
+void appendQuoted(std::wstring& line, const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"')
+      line.append(backslashes * 2 + 1, L'\\');
+    else
+      line.append(backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+}  // namespace
+
+bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty() || program.find('\0') != std::string::npos) return false;
+  const std::optional<std::wstring> wideProgram = windows::wideFromUtf8(program);
+  if (!wideProgram) return false;
+  std::wstring line;
+  appendQuoted(line, *wideProgram);
+  for (const std::string& argument : arguments) {
+    if (argument.find('\0') != std::string::npos) return false;
+    const std::optional<std::wstring> wide = windows::wideFromUtf8(argument);
+    if (!wide) return false;
+    line += L' ';
+    appendQuoted(line, *wide);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  // No handle is inherited; the program is looked up the system's way
+  // (application name null), with its own console-less process group.
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                        &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
+bool openWithDesktop(const std::string& documentOrUrl) {
+  if (documentOrUrl.empty() || documentOrUrl.front() == '-' ||
+      documentOrUrl.find('\0') != std::string::npos) {
+    return false;
+  }
+  const std::optional<std::wstring> target = windows::wideFromUtf8(documentOrUrl);
+  if (!target) return false;
+  const HINSTANCE result =
+      ::ShellExecuteW(nullptr, L"open", target->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+}  // namespace vemo::os
