@@ -14,6 +14,9 @@ packages=(
   xvfb xauth xdotool
   # vemo-host edit plays through the default ALSA device.
   libasound2-dev
+  # The Windows build (scripts/test-windows.sh): mingw-w64 with the posix
+  # thread model, zlib for it, and wine64 to run the tests.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64
 )
 
 missing=()

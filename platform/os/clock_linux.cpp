@@ -6,16 +6,6 @@
 #include "platform/os/clock.h"
 
 namespace vemo::os {
-namespace {
-
-class SystemClock final : public Clock {
- public:
-  uint64_t tickCountMs() const override { return vemo::os::tickCountMs(); }
-  void sleepMs(uint32_t milliseconds) override { vemo::os::sleepMs(milliseconds); }
-};
-
-}  // namespace
-
 uint64_t tickCountMs() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -34,11 +24,6 @@ void sleepMs(uint32_t milliseconds) {
   // An absolute deadline lets an interrupted sleep resume without drifting.
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
-}
-
-Clock& systemClock() {
-  static SystemClock clock;
-  return clock;
 }
 
 }  // namespace vemo::os

@@ -5,16 +5,6 @@
 #include "platform/os/clock.h"
 
 namespace vemo::os {
-namespace {
-
-class SystemClock final : public Clock {
- public:
-  uint64_t tickCountMs() const override { return vemo::os::tickCountMs(); }
-  void sleepMs(uint32_t milliseconds) override { vemo::os::sleepMs(milliseconds); }
-};
-
-}  // namespace
-
 uint64_t tickCountMs() { return ::GetTickCount64(); }
 
 void sleepMs(uint32_t milliseconds) {
@@ -26,11 +16,6 @@ void sleepMs(uint32_t milliseconds) {
     ::Sleep(static_cast<DWORD>(milliseconds - elapsed));
     elapsed = ::GetTickCount64() - start;
   }
-}
-
-Clock& systemClock() {
-  static SystemClock clock;
-  return clock;
 }
 
 }  // namespace vemo::os

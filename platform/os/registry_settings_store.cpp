@@ -45,10 +45,10 @@ std::optional<std::wstring> wideValueName(std::string_view name) {
 }
 
 // The value's registry form: a string as UTF-16 up to its first NUL, with
-// one terminating NUL; binary and DWORD values as they are.
+// one terminating NUL; binary and DWORD values as they are (a DWORD that is
+// not 4 bytes long is stored, and reads as absent, as in the other stores).
 std::optional<std::vector<uint8_t>> registryBytes(SettingType type,
                                                   std::span<const uint8_t> bytes) {
-  if (type == SettingType::Dword && bytes.size() != 4) return std::nullopt;
   if (type != SettingType::String) return std::vector<uint8_t>(bytes.begin(), bytes.end());
   const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
   const std::optional<std::wstring> wide = windows::wideFromUtf8(std::string_view(

@@ -2,7 +2,8 @@
 // "software\\VEMO Filter\\Data" is that key under HKEY_CURRENT_USER, values
 // keep the registry's own types (REG_SZ, REG_BINARY, REG_DWORD). Strings are
 // UTF-8 here and UTF-16 in the registry, so other programs read them as
-// text. Each write opens (creating when needed) the key, sets one value and
+// text. Key and value names compare without regard to case, as the registry
+// compares them. Each write opens (creating when needed) the key, sets one value and
 // closes it; the registry makes every value change atomic. Windows builds
 // only; code reaches it through openUserSettingsStore.
 #pragma once

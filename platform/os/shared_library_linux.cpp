@@ -1,27 +1,11 @@
 // SharedLibrary on Linux: dlopen, dlsym, dlclose.
 #include <dlfcn.h>
 
-#include <utility>
-
 #include "platform/os/shared_library.h"
 
 namespace vemo::os {
 
 std::string_view SharedLibrary::extension() { return ".so"; }
-
-SharedLibrary::~SharedLibrary() { close(); }
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, nullptr);
-    error_ = std::move(other.error_);
-  }
-  return *this;
-}
 
 bool SharedLibrary::open(const std::string& path) {
   close();

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -15,9 +16,21 @@ namespace vemo::support {
 class TemporaryFolder {
  public:
   explicit TemporaryFolder(const std::string& prefix = "vemo-test") {
+#if defined(_WIN32)
+    // No mkdtemp here: a random name, created only if nothing is there yet.
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(entropy()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+    }
+    if (path_.empty()) ADD_FAILURE() << "no temporary folder could be created";
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
     path_ = pattern;
+#endif
   }
   ~TemporaryFolder() {
     std::error_code ignored;

@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/file_settings_store.h"
 #include "platform/os/memory_settings_store.h"
+#if defined(_WIN32)
+#include <process.h>
+
+#include "platform/os/registry_settings_store.h"
+#else
+#include "platform/os/file_settings_store.h"
+#endif
 #include "platform/os/settings_key_path.h"
 #include "tests/support/temporary_folder.h"
 
@@ -16,11 +22,28 @@ namespace {
 using support::TemporaryFolder;
 
 struct MemoryBackend {
+  static constexpr bool kCaseSensitiveNames = true;
   MemorySettingsStore store;
   bool leftNoTrace() const { return true; }
 };
 
+#if defined(_WIN32)
+// The registry below a key of the test's own, removed afterwards.
+struct RegistryBackend {
+  static constexpr bool kCaseSensitiveNames = false;  // as the registry compares names
+  static std::string freshRoot() {
+    static int counter = 0;
+    return "Software\\VEMO Tests\\" + std::to_string(::_getpid()) + "-" + std::to_string(++counter);
+  }
+  std::string root = freshRoot();
+  RegistrySettingsStore store{root};
+  ~RegistryBackend() { RegistrySettingsStore().deleteTree(root); }
+  bool leftNoTrace() const { return !RegistrySettingsStore().keyExists(root); }
+};
+using SystemBackend = RegistryBackend;
+#else
 struct FileBackend {
+  static constexpr bool kCaseSensitiveNames = true;
   TemporaryFolder folder;
   FileSettingsStore store{folder / "registry"};
   // Nothing at all was created below the temporary folder.
@@ -30,6 +53,9 @@ struct FileBackend {
   }
 };
 
+using SystemBackend = FileBackend;
+#endif
+
 template <typename Backend>
 class SettingsStoreTest : public ::testing::Test {
  protected:
@@ -37,7 +63,7 @@ class SettingsStoreTest : public ::testing::Test {
   SettingsStore& store = backend.store;
 };
 
-using Backends = ::testing::Types<MemoryBackend, FileBackend>;
+using Backends = ::testing::Types<MemoryBackend, SystemBackend>;
 TYPED_TEST_SUITE(SettingsStoreTest, Backends);
 
 constexpr const char* kKey = "software\\VEMO Filter\\Data";
@@ -101,7 +127,8 @@ TYPED_TEST(SettingsStoreTest, KeysAreCreatedOnWriteWithTheirParents) {
   EXPECT_TRUE(this->store.keyExists("software\\PulsorDrums"));
   EXPECT_TRUE(this->store.keyExists("software\\PulsorDrums\\Settings"));
   EXPECT_FALSE(this->store.keyExists("software\\PulsorDrums\\Data"));
-  EXPECT_FALSE(this->store.keyExists("software\\Pulsordrums\\Settings"));
+  EXPECT_EQ(this->store.keyExists("software\\Pulsordrums\\Settings"),
+            !TypeParam::kCaseSensitiveNames);
   // A sub-key's values are not values of its parent.
   EXPECT_FALSE(this->store.keyHasValues("software\\PulsorDrums"));
   EXPECT_EQ(this->store.largestValueSize("software\\PulsorDrums"), 0u);

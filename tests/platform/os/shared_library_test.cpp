@@ -7,6 +7,15 @@
 namespace vemo::os {
 namespace {
 
+// A library every system of ours has, holding the C library's cos and sin.
+#if defined(_WIN32)
+constexpr const char* kMathLibrary = "msvcrt.dll";
+constexpr const char* kExtension = ".dll";
+#else
+constexpr const char* kMathLibrary = "libm.so.6";
+constexpr const char* kExtension = ".so";
+#endif
+
 TEST(SharedLibrary, MissingFileFailsWithAReason) {
   SharedLibrary library;
   EXPECT_FALSE(library.open("/nonexistent/VemoNothing.so"));
@@ -19,7 +28,7 @@ TEST(SharedLibrary, MissingFileFailsWithAReason) {
 
 TEST(SharedLibrary, FindsSymbolsOfARealLibraryAndMovesOwnership) {
   SharedLibrary library;
-  ASSERT_TRUE(library.open("libm.so.6")) << library.error();
+  ASSERT_TRUE(library.open(kMathLibrary)) << library.error();
   EXPECT_TRUE(library.error().empty());
   const auto cosine = library.function<double (*)(double)>("cos");
   ASSERT_NE(cosine, nullptr);
@@ -32,7 +41,7 @@ TEST(SharedLibrary, FindsSymbolsOfARealLibraryAndMovesOwnership) {
   EXPECT_NE(moved.symbol("sin"), nullptr);
   moved.close();
   EXPECT_FALSE(moved.isOpen());
-  EXPECT_EQ(SharedLibrary::extension(), ".so");
+  EXPECT_EQ(SharedLibrary::extension(), kExtension);
 }
 
 }  // namespace

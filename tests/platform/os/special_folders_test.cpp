@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "common/path.h"
+
 namespace vemo::os {
 namespace {
 
@@ -15,6 +17,22 @@ SpecialFolders withEnvironment(std::map<std::string, std::string> variables) {
   });
 }
 
+#if defined(_WIN32)
+TEST(SpecialFolders, FollowTheWindowsVariables) {
+  const SpecialFolders folders = withEnvironment({{"USERPROFILE", "C:\\Users\\ada\\"},
+                                                  {"ProgramFiles", "C:\\Program Files"},
+                                                  {"APPDATA", "C:\\Users\\ada\\AppData\\Roaming"}});
+  EXPECT_EQ(folders.userHome(), "C:\\Users\\ada");
+  EXPECT_EQ(folders.dataBase(), "C:\\Program Files");
+  EXPECT_EQ(folders.configBase(), "C:\\Users\\ada\\AppData\\Roaming");
+  EXPECT_EQ(folders.defaultEffectFolder(), "C:\\Program Files\\VSTPlugIns\\VEMO Effects\\");
+  // A UNC folder is absolute; without a usable "ProgramFiles" there is no effect folder.
+  EXPECT_EQ(withEnvironment({{"ProgramFiles", "\\\\server\\apps"}}).defaultEffectFolder(),
+            "\\\\server\\apps\\VSTPlugIns\\VEMO Effects\\");
+  EXPECT_EQ(withEnvironment({{"ProgramFiles", "apps"}}).defaultEffectFolder(), "");
+  EXPECT_EQ(withEnvironment({}).defaultEffectFolder(), "");
+}
+#else
 TEST(SpecialFolders, FollowTheXdgRules) {
   struct Case {
     std::map<std::string, std::string> environment;
@@ -52,10 +70,12 @@ TEST(SpecialFolders, FollowTheXdgRules) {
   }
 }
 
+#endif
+
 TEST(SpecialFolders, SystemEnvironmentAlwaysFindsAHome) {
   const std::string home = SpecialFolders().userHome();
   ASSERT_FALSE(home.empty());
-  EXPECT_EQ(home.front(), '/');
+  EXPECT_TRUE(isAbsolutePath(home)) << home;
 }
 
 }  // namespace
