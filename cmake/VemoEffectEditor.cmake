@@ -10,8 +10,10 @@ function(vemo_add_effect_editor deliverable)
   cmake_parse_arguments(ARG "" "ART;LAYOUT" "BITMAPS" ${ARGN})
   if(NOT VEMO_EDITORS)
     # The effect without its editor (editor_entry.h leaves it out).
+    # Its layout library is not linked (some layouts hold controls of the
+    # kit); the entry's unused reference to the layout table is optimised
+    # away, which is why builds without editors are optimised builds.
     target_compile_definitions(${deliverable} PRIVATE VEMO_WITHOUT_EDITORS=1)
-    target_link_libraries(${deliverable} PRIVATE ${ARG_LAYOUT})
     return()
   endif()
   vemo_embed_effect_art(${deliverable} ART ${ARG_ART} BITMAPS ${ARG_BITMAPS})

@@ -15,9 +15,12 @@
 namespace vemo::effects {
 
 template <class Dsp>
-vst::AudioEffect* createEffectWithEditor(vst::audioMasterCallback host,
-                                         const EffectIdentity& identity,
-                                         const editor::EditorLayout& layout) {
+#if VEMO_WITHOUT_EDITORS
+[[gnu::always_inline]]
+#endif
+inline vst::AudioEffect*
+createEffectWithEditor(vst::audioMasterCallback host, const EffectIdentity& identity,
+                       const editor::EditorLayout& layout) {
   vst::AudioEffect* created = createEffect<Dsp>(host, identity);
 #if VEMO_WITHOUT_EDITORS
   (void)layout;
