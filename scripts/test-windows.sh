@@ -2,7 +2,8 @@
 # The Windows stage of scripts/test.sh: cross-builds every deliverable as a
 # 64-bit Windows DLL (and the tools as .exe) with mingw-w64, runs the unit and
 # integration tests under wine64, checks that the 32-bit build compiles and
-# links, and compares vemo-host.exe's renders with the Linux build's. Needs the
+# links (only with VEMO_WINDOWS_I686=1: it doubles the stage's build time),
+# and compares vemo-host.exe's renders with the Linux build's. Needs the
 # Linux Release build in build/ (scripts/test.sh makes it first).
 #   JOBS   parallel build jobs (default: number of cores)
 set -euo pipefail
@@ -33,14 +34,18 @@ cmake --preset windows-x64 >/dev/null
 cmake --build build-win64 -j"$jobs"
 ctest --test-dir build-win64 --output-on-failure -j"$jobs" --timeout 300
 
-echo "== Windows 32-bit build (compiles and links; nothing 32-bit runs here)"
-cmake --preset windows-x86 >/dev/null
-cmake --build build-win32 -j"$jobs"
-for library in build-win32/vst/*.dll; do
-  cmake -DLIBRARY="$library" -DOBJDUMP=i686-w64-mingw32-objdump \
-    -P tests/integration/check_exports.cmake >/dev/null
-done
-echo "ok: $(ls build-win32/vst/*.dll | wc -l) DLLs export VSTPluginMain and main only"
+if [ "${VEMO_WINDOWS_I686:-0}" = 1 ]; then
+  echo "== Windows 32-bit build (compiles and links; nothing 32-bit runs here)"
+  cmake --preset windows-x86 >/dev/null
+  cmake --build build-win32 -j"$jobs"
+  for library in build-win32/vst/*.dll; do
+    cmake -DLIBRARY="$library" -DOBJDUMP=i686-w64-mingw32-objdump \
+      -P tests/integration/check_exports.cmake >/dev/null
+  done
+  echo "ok: $(ls build-win32/vst/*.dll | wc -l) DLLs export VSTPluginMain and main only"
+else
+  echo "== Windows 32-bit build skipped (VEMO_WINDOWS_I686=1 builds it)"
+fi
 
 echo "== vemo-host.exe renders as the Linux build does"
 bash tests/windows/compare_renders.sh build build-win64

@@ -3,15 +3,17 @@
 # default program "PulsorRand" (two bars, from the factory content) with the
 # Linux vemo-host and PulsorDrumSynth.so, and with vemo-host.exe and
 # PulsorDrumSynth.dll under wine64; then runs that render through every effect's
-# default program on both. Each pair must agree within the tolerance: the
-# Windows C library's maths (powf, expf, ...) moves single samples by up to
-# about 1e-6, and feedback (reverb, delay) carries that along, so renders are
-# compared to 1e-4 (-80 dBFS) rather than bit for bit. WINEPREFIX and the
+# default program on both. Each pair must agree within the tolerance. Measured
+# on 2026-12-14: every one of the nine renders was bit-identical (largest
+# difference 0); the Windows C library's maths (powf, expf, ...) has been seen
+# to move single samples by up to 7e-7 in earlier builds, and feedback (reverb,
+# delay) can carry that along, so renders are compared to 1e-5 (-100 dBFS)
+# rather than bit for bit. WINEPREFIX and the
 # wine server are the caller's (scripts/test-windows.sh).
 set -euo pipefail
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
-tolerance=${RENDER_TOLERANCE:-1e-4}
+tolerance=${RENDER_TOLERANCE:-1e-5}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 work="$windows/render-compare"

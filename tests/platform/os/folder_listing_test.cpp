@@ -20,12 +20,18 @@ TEST(FolderListing, TakesRegularFilesWithExactlyTheExtension) {
     std::ofstream(folder / name) << "x";
   }
   fs::create_directory(folder / "Folder.fxp");
+#if defined(_WIN32)
+  // Symbolic links need a privilege on Windows that users rarely have.
+  const std::vector<std::string> expected{".fxp", "Dotted.name.fxp", "Rock.fxp"};
+#else
   fs::create_symlink(folder / "Rock.fxp", folder / "Linked.fxp");
   fs::create_symlink(folder / "Missing.fxp", folder / "Dangling.fxp");
+  const std::vector<std::string> expected{".fxp", "Dotted.name.fxp", "Linked.fxp", "Rock.fxp"};
+#endif
 
   std::vector<std::string> names = listFilesWithExtension(folder.path().string(), "fxp");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".fxp", "Dotted.name.fxp", "Linked.fxp", "Rock.fxp"}));
+  EXPECT_EQ(names, expected);
 }
 
 TEST(FolderListing, AbsentFolderOrFileGivesNothing) {
