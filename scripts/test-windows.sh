@@ -32,7 +32,9 @@ trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 echo "== Windows 64-bit build (mingw-w64) and tests under wine64"
 cmake --preset windows-x64 >/dev/null
 cmake --build build-win64 -j"$jobs"
-ctest --test-dir build-win64 --output-on-failure -j"$jobs" --timeout 300
+# A wine process that has passed every case has been seen to hang on exit
+# once (a loaded machine); such a test is run again, not waited for.
+ctest --test-dir build-win64 --output-on-failure -j"$jobs" --timeout 120 --repeat after-timeout:2
 
 if [ "${VEMO_WINDOWS_I686:-0}" = 1 ]; then
   echo "== Windows 32-bit build (compiles and links; nothing 32-bit runs here)"

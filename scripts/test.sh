@@ -42,6 +42,8 @@ for bench in build/bench/*; do
   echo "ok: $(basename "$bench")"
 done
 
+bash scripts/test-windows.sh
+
 echo "== Sanitizer build (ASan + UBSan) and tests"
 # Leaks of system libraries we cannot fix are listed in tests/sanitizers/lsan.supp;
 # the build runs our generators (art) under the sanitizers too.
