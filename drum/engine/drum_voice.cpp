@@ -143,13 +143,10 @@ bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
   bool isReleasing = releasing;
   for (int k = 0; k < count; ++k) {
     smoothVelocityGain(smooth, gain);
-    int what = request.load(std::memory_order_relaxed);
-    if (pos < 0.0f && what == kRequestNone) {
-      out[k] = 0.0f;
-      continue;
-    }
-    if (what != kRequestNone) [[unlikely]] {
-      what = request.exchange(kRequestNone, std::memory_order_relaxed);
+    // A request is taken at the first sample of a run (the render's own
+    // requests come between runs; another thread's waits for the next run).
+    if (k == 0 && request.load(std::memory_order_relaxed) != kRequestNone) {
+      const int what = request.exchange(kRequestNone, std::memory_order_relaxed);
       velGain = gain;
       fade = fading;
       held = isHeld;

@@ -86,7 +86,9 @@ struct DrumVoice {
   float tick(const TrackSettings& settings);
 
   // The next `count` output samples into out, exactly as `count` ticks
-  // would give them; the settings are read once. False when the voice is
+  // would give them; the settings are read once, and a request is taken
+  // at the first sample only (one that another thread makes meanwhile
+  // waits for the next run). False when the voice is
   // stopped with no request waiting (or has no sample data): then it wrote
   // nothing, every sample would have been 0, and only its velocity gain
   // moved on.

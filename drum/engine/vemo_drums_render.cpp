@@ -125,7 +125,8 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
     float fade[kMaxRun];
     if (++gainCounter_ > 15) {
       gainCounter_ = 0;
-      for (int v = 0; v < kMaxTracks; ++v) updateVoiceGains(v);
+      // (The voices past the tracks in use never sound.)
+      for (int v = 0; v < trackCount_; ++v) updateVoiceGains(v);
     }
     moveOneHostEvent(frames);
     fade[0] = stepVoiceFade();
@@ -167,16 +168,40 @@ void VemoDrums::equaliseRun(float (*chain)[kMaxRun], int length) {
 
 namespace {
 
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int __attribute__((vector_size(16)));
+
 // A track's peak meter over a run of its bus values (none: the track adds
 // nothing), with the editor's decay after every sample when it is open.
 inline void meterRun(SharedFloat& meter, const float* values, int length, bool decay) {
   float peak = meter;
   const float before = peak;
-  for (int k = 0; k < length; ++k) {
+  int k = 0;
+  if (values != nullptr && !decay) {
+    // Without the decay the meter is the largest magnitude, four at a time
+    // (a NaN is passed over, as in the scalar comparison).
+    Lanes most = {peak, peak, peak, peak};
+    const LaneMask magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    for (; k + 4 <= length; k += 4) {
+      Lanes v;
+      std::memcpy(&v, values + k, sizeof(v));
+      v = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & magnitude);
+      most = v > most ? v : most;
+    }
+    for (int lane = 0; lane < 4; ++lane) peak = most[lane] > peak ? most[lane] : peak;
+  }
+  for (; k < length; ++k) {
     if (values != nullptr && std::fabs(values[k]) > peak) peak = std::fabs(values[k]);
     if (decay && peak > 0.00001f) peak = peak * 0.9999f;
   }
   if (peak != before) meter = peak;
+}
+
+// Whether every sample of a run is 0.
+inline bool allZero(const float* values, int length) {
+  bool zero = true;
+  for (int k = 0; k < length; ++k) zero = zero && values[k] == 0.0f;
+  return zero;
 }
 
 }  // namespace
@@ -220,7 +245,8 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
     float* trackOutput = routing.trackOutputs[t] != nullptr ? routing.trackOutputs[t] + i : nullptr;
     const bool heard =
         (routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute);
-    if (!gives[t] && !eq) {
+    // A resting equaliser that gives exactly 0 leaves the track silent.
+    if (!gives[t] && (!eq || allZero(chain[t], length))) {
       // A silent track adds nothing and raises no meter.
       if (trackOutput != nullptr) std::fill_n(trackOutput, length, 0.0f);
       if (editorOpen_) {
@@ -274,7 +300,9 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
   }
 }
 
-void VemoDrums::updateVoiceGains(int v) { voiceGainUpdate(v, approach); }
+void VemoDrums::updateVoiceGains(int v) {
+  voiceGainUpdate(v, [](float& value, float target) { approach(value, target); });
+}
 
 void VemoDrums::jumpVoiceGains(int v) {
   voiceGainUpdate(v, [](float& value, float target) { value = target; });
