@@ -45,6 +45,7 @@ void DrumVoice::reset() {
   loading.store(false);
   sampleGain = synthGain = 0.0f;
   stepHeld = false;
+  gainsAtRest = false;
 }
 
 void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, uint64_t now) {

@@ -32,6 +32,20 @@ enum VoiceRequest : int {
   kRequestStartThenChoke = 4
 };
 
+// Everything a voice's gain update reads (compared bit for bit: the same
+// bits give the same gains).
+struct VoiceGainInputs {
+  const DrumSample* sample = nullptr;
+  float sampleRate = 0.0f;  // the sample's own
+  float pan = 0.0f, phaseInvert = 0.0f, synthSampleMix = 0.0f, synthOn = 0.0f;
+  float eqOnSample = 0.0f, eqOnSynth = 0.0f;
+  float levelGain = 0.0f, send1Gain = 0.0f, send2Gain = 0.0f;
+  float tuneVelocity = 0.0f, pitchRatio = 0.0f;
+  int velocity = 0, hostSampleRate = 0, scaleMask = 0;
+  int unused = 0;  // no padding: the record is compared byte for byte
+};
+static_assert(sizeof(VoiceGainInputs) == sizeof(void*) + 16 * sizeof(float));
+
 struct DrumVoice {
   int track = 0;
   int note = 24;
@@ -65,6 +79,10 @@ struct DrumVoice {
   std::atomic<bool> loading{false};
   float sampleGain = 0.0f, synthGain = 0.0f;
   bool stepHeld = false;
+  // The inputs of the last gain update, and whether it moved nothing: then
+  // an update that finds the same inputs would move nothing either.
+  VoiceGainInputs gainInputs;
+  bool gainsAtRest = false;
 
   // The voice defaults (stopped, no sample, gains 0, note 24); keeps the track.
   void reset();

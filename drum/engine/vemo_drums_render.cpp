@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drum/engine/drum_sample.h"
 #include "drum/engine/vemo_drums.h"
 #include "dsp/denormals.h"
 #include "dsp/smoothing.h"
@@ -300,12 +301,57 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
   }
 }
 
+namespace {
+
+// What a gain update writes, to see whether it moved anything.
+struct VoiceGainOutputs {
+  float gains[8];
+  float eqActive;
+  float rate;
+};
+
+VoiceGainOutputs gainOutputsOf(const DrumVoice& voice, float eqActive) {
+  return {{voice.sampleGain, voice.synthGain, voice.gainL, voice.gainR, voice.send1L, voice.send1R,
+           voice.send2L, voice.send2R},
+          eqActive,
+          voice.rate};
+}
+
+}  // namespace
+
 void VemoDrums::updateVoiceGains(int v) {
+  DrumVoice& voice = voices_[v];
+  const int t = v;
+  VoiceGainInputs in;
+  in.sample = voice.sample.load(std::memory_order_acquire);
+  in.sampleRate = in.sample != nullptr ? in.sample->sampleRate : 0.0f;
+  in.pan = tracks_.get(t, Setting::Pan);
+  in.phaseInvert = tracks_.phaseInvert[t];
+  in.synthSampleMix = tracks_.synthSampleMix[t];
+  in.synthOn = tracks_.get(t, Setting::SynthOn);
+  in.eqOnSample = tracks_.eqOnSample[t];
+  in.eqOnSynth = tracks_.eqOnSynth[t];
+  in.levelGain = voice.levelGain;
+  in.send1Gain = voice.send1Gain;
+  in.send2Gain = voice.send2Gain;
+  in.tuneVelocity = tracks_.get(t, Setting::TuneVelocity);
+  in.pitchRatio = pitchRatio_[t];
+  in.velocity = voice.velocity;
+  in.hostSampleRate = sampleRateInt_.load(std::memory_order_relaxed);
+  in.scaleMask = scaleMask_[t].load(std::memory_order_relaxed);
+  // At rest with the same inputs: the update would move nothing.
+  if (voice.gainsAtRest && std::memcmp(&in, &voice.gainInputs, sizeof(in)) == 0) return;
+
+  const VoiceGainOutputs before = gainOutputsOf(voice, eqActive_[t]);
   voiceGainUpdate(v, [](float& value, float target) { approach(value, target); });
+  const VoiceGainOutputs after = gainOutputsOf(voice, eqActive_[t]);
+  voice.gainInputs = in;
+  voice.gainsAtRest = std::memcmp(&before, &after, sizeof(before)) == 0;
 }
 
 void VemoDrums::jumpVoiceGains(int v) {
   voiceGainUpdate(v, [](float& value, float target) { value = target; });
+  voices_[v].gainsAtRest = false;
 }
 
 template <typename Move>
