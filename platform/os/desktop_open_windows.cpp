@@ -10,47 +10,18 @@
 #include "platform/os/windows_text.h"
 
 namespace vemo::os {
-namespace {
-
-// One argument as CommandLineToArgvW and the C runtimes split it: quoted,
-// with backslashes doubled where they precede a quote.
-void appendQuoted(std::wstring& line, const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += argument;
-    return;
-  }
-  line += L'"';
-  size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"')
-      line.append(backslashes * 2 + 1, L'\\');
-    else
-      line.append(backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
-}  // namespace
-
 bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty() || program.find('\0') != std::string::npos) return false;
   const std::optional<std::wstring> wideProgram = windows::wideFromUtf8(program);
   if (!wideProgram) return false;
   std::wstring line;
-  appendQuoted(line, *wideProgram);
+  windows::appendQuotedArgument(line, *wideProgram);
   for (const std::string& argument : arguments) {
     if (argument.find('\0') != std::string::npos) return false;
     const std::optional<std::wstring> wide = windows::wideFromUtf8(argument);
     if (!wide) return false;
     line += L' ';
-    appendQuoted(line, *wide);
+    windows::appendQuotedArgument(line, *wide);
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -14,6 +14,12 @@ namespace vemo::os::windows {
 std::optional<std::wstring> wideFromUtf8(std::string_view text);
 std::optional<std::string> utf8FromWide(std::wstring_view text);
 
+// Appends `argument` to a command line so that CommandLineToArgvW and the C
+// runtimes split it back as one argument, exactly as given: quoted when it is
+// empty or holds blanks or quotes, with backslashes doubled where they precede
+// a quote.
+void appendQuotedArgument(std::wstring& line, std::wstring_view argument);
+
 // The system's message for an error code (GetLastError), in UTF-8, without
 // the trailing line break.
 std::string systemErrorText(unsigned long error);

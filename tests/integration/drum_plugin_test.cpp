@@ -3,8 +3,6 @@
 // and a render. Each test points the settings and data folders at a fresh
 // temporary folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/file_settings_store.h"
+#include "platform/os/settings_store_factory.h"
 #include "platform/os/special_folders.h"
 #include "platform/vst/hosted_plugin.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -42,23 +42,9 @@ class DrumHost : public HostContext {
 
 class DrumPlugin : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemo-drum-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    ::setenv("HOME", home_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
-  // The store the libraries use under this test's config folder.
-  vemo::os::FileSettingsStore store() const {
-    return vemo::os::FileSettingsStore(
-        vemo::os::FileSettingsStore::defaultRootFolder(vemo::os::SpecialFolders()));
+  // The store the libraries use, the test's own user's.
+  std::unique_ptr<vemo::os::SettingsStore> store() const {
+    return vemo::os::openUserSettingsStore(vemo::os::SpecialFolders());
   }
 
   std::unique_ptr<HostedPlugin> load(const char* path, DrumHost& host) {
@@ -73,7 +59,8 @@ class DrumPlugin : public ::testing::Test {
     return std::move(result.plugin);
   }
 
-  std::string home_;
+  vemo::support::TemporaryFolder home_{"vemo-drum"};
+  vemo::support::ScratchUser user_{home_.path()};
 };
 
 TEST_F(DrumPlugin, BothBuildsAnswerTheirIdentity) {
@@ -165,7 +152,7 @@ TEST_F(DrumPlugin, ParametersHaveTheirNamesDisplaysAndValues) {
 }
 
 TEST_F(DrumPlugin, WithEightTracksTheLastBlocksAreEmptyAndIgnoreWrites) {
-  ASSERT_TRUE(store().writeDword("software\\PulsorDrums\\Settings", "ChannelNumber", 8));
+  ASSERT_TRUE(store()->writeDword("software\\PulsorDrums\\Settings", "ChannelNumber", 8));
   DrumHost host;
   auto plugin = load(DRUM_MULTI_PLUGIN, host);
   ASSERT_TRUE(plugin);
@@ -236,8 +223,8 @@ TEST_F(DrumPlugin, RendersEveryOutputAndSavesItsSettingsAtClose) {
       for (float s : channel) ASSERT_EQ(s, 0.0f);
     }
   }
-  EXPECT_EQ(store().readString("software\\PulsorDrums\\Settings", "PluginName"), "PulsorDrums");
-  EXPECT_EQ(store().readDword("software\\PulsorDrums\\Settings", "ChannelNumber"), 12u);
+  EXPECT_EQ(store()->readString("software\\PulsorDrums\\Settings", "PluginName"), "PulsorDrums");
+  EXPECT_EQ(store()->readDword("software\\PulsorDrums\\Settings", "ChannelNumber"), 12u);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 
 #include "common/byte_writer.h"
 #include "common/fx_file.h"
-#include "platform/os/file_settings_store.h"
+#include "platform/os/settings_store_factory.h"
 #include "platform/os/special_folders.h"
 #include "platform/vst/hosted_plugin.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -30,14 +32,6 @@ class PlainHost : public HostContext {
 // Every test starts from an empty settings store of its own.
 class EffectPlugins : public ::testing::Test {
  protected:
-  void SetUp() override {
-    config = testing::TempDir() + "effect-config-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(config);
-    std::filesystem::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  }
-
   std::unique_ptr<HostedPlugin> load(const char* path) {
     LoadResult result = HostedPlugin::load(path, host);
     EXPECT_EQ(result.status, LoadStatus::Loaded) << result.message;
@@ -51,12 +45,12 @@ class EffectPlugins : public ::testing::Test {
   }
 
   void storeUserBank(const std::string& product, const std::vector<uint8_t>& bank) {
-    vemo::os::FileSettingsStore store(
-        vemo::os::FileSettingsStore::defaultRootFolder(vemo::os::SpecialFolders()));
-    ASSERT_TRUE(store.writeBinary("software\\" + product + "\\Data", product + "_UserBank", bank));
+    const auto store = vemo::os::openUserSettingsStore(vemo::os::SpecialFolders());
+    ASSERT_TRUE(store->writeBinary("software\\" + product + "\\Data", product + "_UserBank", bank));
   }
 
-  std::string config;
+  vemo::support::TemporaryFolder home{"effect-user"};
+  vemo::support::ScratchUser user{home.path()};
   PlainHost host;
 };
 

@@ -16,6 +16,8 @@
 
 #include "platform/vst/hosted_plugin.h"
 #include "registered_effects.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -37,11 +39,6 @@ int32_t fourCharacters(const char* code) {
 class EveryEffect : public ::testing::TestWithParam<RegisteredEffect> {
  protected:
   void SetUp() override {
-    // No user bank: a settings store of the test's own.
-    const std::string config =
-        testing::TempDir() + "every-effect-" + GetParam().name + "-" + std::to_string(getpid());
-    std::filesystem::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     LoadResult result = HostedPlugin::load(GetParam().path, host_);
     ASSERT_EQ(result.status, LoadStatus::Loaded) << result.message;
     plugin_ = std::move(result.plugin);
@@ -51,6 +48,9 @@ class EveryEffect : public ::testing::TestWithParam<RegisteredEffect> {
     plugin_->resume();
   }
 
+  // No user bank: a settings store of the test's own.
+  vemo::support::TemporaryFolder home_{"every-effect-user"};
+  vemo::support::ScratchUser user_{home_.path()};
   PlainHost host_;
   std::unique_ptr<HostedPlugin> plugin_;
 };

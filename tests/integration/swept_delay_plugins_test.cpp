@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/vst/hosted_plugin.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -24,14 +26,6 @@ class PlainHost : public HostContext {
 // Every test starts from an empty settings store (no user bank).
 class SweptDelayPlugins : public ::testing::Test {
  protected:
-  void SetUp() override {
-    config = testing::TempDir() + "swept-delay-config-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(config);
-    std::filesystem::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  }
-
   std::unique_ptr<HostedPlugin> load(const char* path) {
     LoadResult result = HostedPlugin::load(path, host);
     EXPECT_EQ(result.status, LoadStatus::Loaded) << result.message;
@@ -44,7 +38,8 @@ class SweptDelayPlugins : public ::testing::Test {
     return std::move(result.plugin);
   }
 
-  std::string config;
+  vemo::support::TemporaryFolder home{"swept-delay-user"};
+  vemo::support::ScratchUser user{home.path()};
   PlainHost host;
 };
 

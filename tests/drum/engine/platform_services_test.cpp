@@ -1,35 +1,29 @@
 // The system services the drum machine adds to platform/os: reading a whole
 // sample file, and the ALSA device lists offered to the companion host.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/os/audio_device_lists.h"
 #include "platform/os/file_reader.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::os {
 namespace {
 
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemo-drum-os-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
   void write(const std::string& relative, const std::string& text) {
     std::filesystem::create_directories(
         std::filesystem::path(folder + "/" + relative).parent_path());
     std::ofstream(folder + "/" + relative, std::ios::binary) << text;
   }
-  std::string folder;
+  support::TemporaryFolder scratch{"vemo-drum-os"};
+  const std::string folder = scratch.path().string();
 };
 
 using FileReaderTest = ScratchFolder;
@@ -49,6 +43,7 @@ TEST_F(FileReaderTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
   EXPECT_FALSE(reader.readWholeFile(folder + "/missing.wav"));
   EXPECT_FALSE(reader.readWholeFile(folder));  // a folder
   EXPECT_FALSE(reader.readWholeFile(""));
+#if !defined(_WIN32)  // FIFOs and pseudo-files are POSIX's
   ASSERT_EQ(::mkfifo((folder + "/pipe.wav").c_str(), 0600), 0);
   EXPECT_FALSE(reader.readWholeFile(folder + "/pipe.wav"));  // refused without blocking
   EXPECT_FALSE(reader.identify(folder + "/pipe.wav"));
@@ -58,6 +53,7 @@ TEST_F(FileReaderTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
   // read for what its size says, nothing.
   const auto pagemap = reader.readWholeFile("/proc/self/pagemap", size_t{512} << 20);
   EXPECT_TRUE(!pagemap || pagemap->empty());
+#endif
 
   // One file under two spellings of its path has one identity; another file,
   // or the same one changed, has another.
@@ -71,6 +67,7 @@ TEST_F(FileReaderTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
   EXPECT_NE(reader.identify(folder + "/snare.wav"), snare);
 }
 
+#if !defined(_WIN32)  // the system's device lists come from ALSA's folders on Linux only
 TEST(AlsaDeviceLists, ParseThePlaybackDevicesOfThePcmList) {
   const std::string pcm =
       "00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1\n"
@@ -100,6 +97,7 @@ TEST_F(DeviceListTest, ListsOutputsAndMidiInputsFromAnAlsaFolder) {
   EXPECT_TRUE(none.audioOutputs.empty());
   EXPECT_TRUE(none.midiInputs.empty());
 }
+#endif
 
 }  // namespace
 }  // namespace vemo::os

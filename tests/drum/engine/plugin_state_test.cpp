@@ -2,7 +2,6 @@
 // project and opens it again: the chunk of one instance restored into a
 // fresh one renders the same audio and gives the same chunk back.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include "drum/files/program_chunk.h"
 #include "drum/files/riff_wav_writer.h"
 #include "platform/vst/hosted_plugin.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -73,23 +74,13 @@ ProgramChunk song() {
 class DrumPluginState : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vemo-drum-state-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    ::setenv("HOME", home_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-    const std::string samples = home_ + "/data/VEMO Studio/Pulsor Drums/Samples/";
+    const std::filesystem::path samples =
+        user_.dataBase() / "VEMO Studio" / "Pulsor Drums" / "Samples";
     std::filesystem::create_directories(samples);
-    write(samples + "kick.wav", vemo::drum::wavFileBytes(1, 44100, burst(1, 20000)));
-    write(samples + "hat.wav", vemo::drum::wavFileBytes(1, 48000, burst(2, 4000)));
+    write(samples / "kick.wav", vemo::drum::wavFileBytes(1, 44100, burst(1, 20000)));
+    write(samples / "hat.wav", vemo::drum::wavFileBytes(1, 48000, burst(2, 4000)));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-  static void write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  static void write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -119,7 +110,8 @@ class DrumPluginState : public ::testing::Test {
     return left;
   }
 
-  std::string home_;
+  vemo::support::TemporaryFolder home_{"vemo-drum-state"};
+  vemo::support::ScratchUser user_{home_.path()};
 };
 
 TEST_F(DrumPluginState, AFreshInstanceRestoresTheSameSoundAndChunk) {

@@ -22,6 +22,8 @@
 #include "drum/files/program_file.h"
 #include "drum/files/program_paths.h"
 #include "tests/support/command_run.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 #include "tools/vemo-content/content_build.h"
 #include "tools/vemo-content/groove_text.h"
 #include "tools/vemo-content/play_order.h"
@@ -36,9 +38,14 @@ using content::kKitTracks;
 using content::kTrackSounds;
 
 using support::CommandRun;
-using support::shellQuoted;
+using support::commandText;
+using Arguments = std::vector<std::string>;
 
-CommandRun run(const std::string& command) { return support::runCommand(command); }
+CommandRun runContent(const Arguments& arguments) {
+  Arguments command{VEMO_CONTENT};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return support::runCommand(command);
+}
 
 std::vector<uint8_t> fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -74,13 +81,12 @@ class FactoryContent : public ::testing::Test {
   // One run for the whole suite, into an application folder under a data
   // folder of its own (per process: cases may run in parallel processes).
   static void SetUpTestSuite() {
-    base_ = fs::path(testing::TempDir()) / ("vemo-content-" + std::to_string(getpid()));
-    fs::remove_all(base_);
+    home_ = std::make_unique<support::TemporaryFolder>("vemo-content");
+    base_ = home_->path();
     application_ = base_ / "data" / "VEMO Studio" / "Pulsor Drums";
-    run_ = run(std::string(VEMO_CONTENT) + " " + shellQuoted(VEMO_GROOVES) + " " +
-               shellQuoted(application_));
+    run_ = runContent({VEMO_GROOVES, application_.string()});
   }
-  static void TearDownTestSuite() { fs::remove_all(base_); }
+  static void TearDownTestSuite() { home_.reset(); }
 
   void SetUp() override { ASSERT_EQ(run_.exitCode, 0) << run_.output; }
 
@@ -88,11 +94,12 @@ class FactoryContent : public ::testing::Test {
   // the plug-in finds its application folder and keeps its settings under
   // the suite's own folders.
   static CommandRun render(const std::string& plugin, const std::string& program,
-                           const std::string& options, const fs::path& out) {
-    return run("XDG_DATA_HOME=" + shellQuoted(base_ / "data") + " XDG_CONFIG_HOME=" +
-               shellQuoted(base_ / "config") + " " + VEMO_HOST + " render " + shellQuoted(plugin) +
-               " --program " + shellQuoted(application_ / "Programs" / (program + ".fxp")) + " " +
-               options + " --out " + shellQuoted(out));
+                           const Arguments& options, const fs::path& out) {
+    Arguments command{VEMO_HOST, "render", plugin, "--program",
+                      (application_ / "Programs" / (program + ".fxp")).string()};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"--out", out.string()});
+    return support::runCommand(command, support::ScratchUser::environmentFor(base_));
   }
 
   static drum::ProgramChunk programChunk(const std::string& name) {
@@ -105,11 +112,13 @@ class FactoryContent : public ::testing::Test {
     return state.value_or(drum::ProgramChunk{});
   }
 
+  static std::unique_ptr<support::TemporaryFolder> home_;
   static fs::path base_;
   static fs::path application_;
   static CommandRun run_;
 };
 
+std::unique_ptr<support::TemporaryFolder> FactoryContent::home_;
 fs::path FactoryContent::base_;
 fs::path FactoryContent::application_;
 CommandRun FactoryContent::run_;
@@ -135,8 +144,7 @@ TEST_F(FactoryContent, WritesEveryFileOfTheApplicationFolderAndTheSameBytesAgain
   EXPECT_GE(programs.size(), 5u);
 
   const fs::path again = base_ / "again";
-  const CommandRun second =
-      run(std::string(VEMO_CONTENT) + " " + shellQuoted(VEMO_GROOVES) + " " + shellQuoted(again));
+  const CommandRun second = runContent({VEMO_GROOVES, again.string()});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   size_t compared = 0;
   for (const auto& entry : fs::recursive_directory_iterator(application_)) {
@@ -159,24 +167,23 @@ TEST(VemoContentCommand, RefusesBadArgumentsAndGrooves) {
   std::ofstream(base / "grooves" / "Bad.groove") << "patterns Bad\npattern 1 chain\nKick x..q\n";
   std::ofstream(base / "plain-file") << "not a folder";
   const struct {
-    std::string arguments;
+    Arguments arguments;
     int exitCode;
     const char* message;
   } cases[] = {
-      {"", 2, "usage: vemo-content GROOVE_FOLDER OUTPUT_FOLDER"},
-      {shellQuoted(VEMO_GROOVES), 2, "usage"},
-      {shellQuoted(base / "grooves") + " " + shellQuoted(base / "out"), 1,
+      {{}, 2, "usage: vemo-content GROOVE_FOLDER OUTPUT_FOLDER"},
+      {{VEMO_GROOVES}, 2, "usage"},
+      {{(base / "grooves").string(), (base / "out").string()},
+       1,
        "Bad.groove: line 3: unknown step \"q\""},
-      {shellQuoted(base / "empty") + " " + shellQuoted(base / "out"), 1, "no .groove files"},
-      {shellQuoted(base / "missing") + " " + shellQuoted(base / "out"), 1,
-       "cannot list the groove folder"},
-      {shellQuoted(VEMO_GROOVES) + " " + shellQuoted(base / "plain-file"), 1,
-       "cannot create the folder"},
+      {{(base / "empty").string(), (base / "out").string()}, 1, "no .groove files"},
+      {{(base / "missing").string(), (base / "out").string()}, 1, "cannot list the groove folder"},
+      {{VEMO_GROOVES, (base / "plain-file").string()}, 1, "cannot create the folder"},
   };
   for (const auto& c : cases) {
-    const CommandRun result = run(std::string(VEMO_CONTENT) + " " + c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+    const CommandRun result = runContent(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << commandText(c.arguments) << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << commandText(c.arguments) << "\n"
                                                                 << result.output;
   }
   EXPECT_FALSE(fs::exists(base / "out" / "Patterns" / "Bad.ptn"));
@@ -290,7 +297,8 @@ TEST_F(FactoryContent, EveryProgramPlaysInTheDrumMachineAtItsOwnTempo) {
     if (groove.programName.empty()) continue;
     SCOPED_TRACE(groove.programName);
     const fs::path out = base_ / (groove.programName + ".wav");
-    const CommandRun result = render(DRUM_PLUGIN, groove.programName, "--bars 2 --block 333", out);
+    const CommandRun result =
+        render(DRUM_PLUGIN, groove.programName, {"--bars", "2", "--block", "333"}, out);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output.find("note:"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("at its own tempo, " + std::to_string(groove.tempo) + " BPM"),
@@ -316,8 +324,8 @@ TEST_F(FactoryContent, TheDefaultProgramPlaysItsKicksOnTheirSteps) {
   const Groove& groove = pulsor->groove;
   const fs::path out = base_ / "PulsorRand-tracks.wav";
   // The multi-output build gives every track an output: the kick is output 2.
-  const CommandRun result =
-      render(DRUM_MULTI_PLUGIN, "PulsorRand", "--bars 1 --all-outputs --block 100", out);
+  const CommandRun result = render(DRUM_MULTI_PLUGIN, "PulsorRand",
+                                   {"--bars", "1", "--all-outputs", "--block", "100"}, out);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const wavio::WavReadResult wav = wavio::readWavFile(out);
   ASSERT_TRUE(wav.ok()) << wav.error;

@@ -25,10 +25,13 @@ const std::array<std::string, 12> kKitFiles = {
     "Tom Low.wav", "Tom Mid.wav",   "Tom High.wav", "Rim.wav",  "Cymbal.wav",     "Cowbell.wav"};
 
 using vemo::support::CommandRun;
-using vemo::support::shellQuoted;
+using vemo::support::commandText;
+using Arguments = std::vector<std::string>;
 
-CommandRun runKitgen(const std::string& arguments) {
-  return vemo::support::runCommand(std::string(VEMO_KITGEN) + " " + arguments);
+CommandRun runKitgen(const Arguments& arguments) {
+  Arguments command{VEMO_KITGEN};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return vemo::support::runCommand(command);
 }
 
 std::vector<char> fileBytes(const fs::path& path) {
@@ -44,7 +47,7 @@ class KitFiles : public ::testing::Test {
     folder_ =
         fs::path(testing::TempDir()) / ("kitgen-files-" + std::to_string(getpid())) / "Samples";
     fs::remove_all(folder_.parent_path());
-    run_ = runKitgen(shellQuoted(folder_));
+    run_ = runKitgen({folder_.string()});
   }
   static void TearDownTestSuite() { fs::remove_all(folder_.parent_path()); }
 
@@ -97,7 +100,7 @@ TEST_F(KitFiles, EveryFileIsMono16BitAtPeakMinusOneDbEndingSilentWithoutDc) {
 TEST_F(KitFiles, ASecondRunWritesTheSameBytes) {
   ASSERT_EQ(run_.exitCode, 0) << run_.output;
   const fs::path again = folder_.parent_path() / "again";
-  const CommandRun second = runKitgen(shellQuoted(again));
+  const CommandRun second = runKitgen({again.string()});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   for (const std::string& name : kKitFiles) {
     const std::vector<char> first = fileBytes(folder_ / name);
@@ -113,17 +116,17 @@ TEST(KitgenCommand, RefusesMissingArgumentsAndFoldersItCannotCreate) {
   fs::create_directories(base);
   std::ofstream(base / "plain-file") << "not a folder";
   const struct {
-    std::string arguments;
+    Arguments arguments;
     int exitCode;
     const char* message;
   } cases[] = {
-      {"", 2, "usage: vemo-kitgen OUTPUT_FOLDER"},
-      {"a b", 2, "usage: vemo-kitgen OUTPUT_FOLDER"},
-      {shellQuoted(base / "plain-file"), 1, "cannot create the folder"},
-      {shellQuoted(base / "plain-file" / "Samples"), 1, "cannot create the folder"},
+      {{}, 2, "usage: vemo-kitgen OUTPUT_FOLDER"},
+      {{"a", "b"}, 2, "usage: vemo-kitgen OUTPUT_FOLDER"},
+      {{(base / "plain-file").string()}, 1, "cannot create the folder"},
+      {{(base / "plain-file" / "Samples").string()}, 1, "cannot create the folder"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(commandText(c.arguments));
     const CommandRun run = runKitgen(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;

@@ -2,17 +2,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/command_run.h"
 
 namespace vemo_host_test {
 
 using vemo::support::CommandRun;
+using vemo::support::commandText;
+using Arguments = std::vector<std::string>;
 
-inline CommandRun run(const std::string& arguments) {
-  return vemo::support::runCommand(std::string(VEMO_HOST) + " " + arguments);
+// `first` followed by `more`.
+inline Arguments with(Arguments first, const Arguments& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
 }
 
-inline std::string quoted(const std::string& path) { return vemo::support::shellQuoted(path); }
+inline CommandRun run(const Arguments& arguments,
+                      const std::vector<vemo::support::EnvironmentSetting>& environment = {}) {
+  Arguments command{VEMO_HOST};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return vemo::support::runCommand(command, environment);
+}
 
 }  // namespace vemo_host_test

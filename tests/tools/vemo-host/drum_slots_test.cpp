@@ -1,7 +1,6 @@
 // vemo-host and the drum machine's effect slots: --slot and --slot-param on
 // render, and info on a drum machine program file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,68 +11,66 @@
 #include "drum/engine/vemo_drums.h"
 #include "drum/files/program_chunk.h"
 #include "drum/files/program_file.h"
+#include "tests/support/scratch_user.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/tools/vemo-host/command_run.h"
 #include "tools/wavio/wav_reader.h"
 
 namespace {
 
+using vemo_host_test::Arguments;
 using vemo_host_test::CommandRun;
-using vemo_host_test::quoted;
+using vemo_host_test::commandText;
 using vemo_host_test::run;
+using vemo_host_test::with;
 
 class DrumSlotsCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = testing::TempDir() + "vemo-host-slots-" + std::to_string(getpid()) + "/";
-    std::filesystem::create_directories(folder);
-    // The drum machine keeps its settings and files here, not in the user's.
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "data").c_str(), 1);
+  Arguments render(const Arguments& options) {
+    return with({"render", DRUM_PLUGIN, "--out", folder + "out.wav", "--seconds", "0.5"}, options);
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::string render(const std::string& options) {
-    return "render " + quoted(DRUM_PLUGIN) + " --out " + quoted(folder + "out.wav") +
-           " --seconds 0.5 " + options;
-  }
-  std::string folder;
+  vemo::support::TemporaryFolder home{"vemo-host-slots"};
+  const std::string folder = home.path().string() + "/";
+  // The drum machine keeps its settings and files here, not in the user's.
+  vemo::support::ScratchUser user{home.path()};
 };
 
 TEST_F(DrumSlotsCli, RenderFillsTheSlots) {
-  const CommandRun ok = run(render("--slot insert1=" + quoted(TEST_GAIN_PLUGIN) + " --slot send2=" +
-                                   quoted(TEST_GAIN_PLUGIN) + " --slot-param insert1:0=0.75"));
+  const CommandRun ok =
+      run(render({"--slot", std::string("insert1=") + TEST_GAIN_PLUGIN, "--slot",
+                  std::string("send2=") + TEST_GAIN_PLUGIN, "--slot-param", "insert1:0=0.75"}));
   EXPECT_EQ(ok.exitCode, 0) << ok.output;
   EXPECT_TRUE(std::filesystem::exists(folder + "out.wav"));
 
   const struct {
-    std::string options;
+    Arguments options;
     int exitCode;
     const char* message;
   } bad[] = {
-      {"--slot reverb=" + quoted(TEST_GAIN_PLUGIN), 2, "bad slot choice"},
-      {"--slot send1=", 2, "bad slot choice"},
-      {"--slot-param send1:x=0.5", 2, "bad slot parameter"},
-      {"--slot-param send1:0=1.5", 2, "bad slot parameter"},
-      {"--slot-param send1:0=0.5", 3, "send1 has no plug-in with a parameter 0"},
-      {"--slot insert2=" + quoted(TEST_GAIN_PLUGIN) + " --slot-param insert2:9=0.5", 3,
+      {{"--slot", std::string("reverb=") + TEST_GAIN_PLUGIN}, 2, "bad slot choice"},
+      {{"--slot", "send1="}, 2, "bad slot choice"},
+      {{"--slot-param", "send1:x=0.5"}, 2, "bad slot parameter"},
+      {{"--slot-param", "send1:0=1.5"}, 2, "bad slot parameter"},
+      {{"--slot-param", "send1:0=0.5"}, 3, "send1 has no plug-in with a parameter 0"},
+      {{"--slot", std::string("insert2=") + TEST_GAIN_PLUGIN, "--slot-param", "insert2:9=0.5"},
+       3,
        "no plug-in with a parameter 9"},
-      {"--slot send1=" + quoted(TEST_SYNTH_PLUGIN), 3, "did not load"},
-      {"--slot instrument=" + quoted(TEST_GAIN_PLUGIN), 3, "did not load"},
-      {"--synth 17=0", 2, "bad synth track"},
-      {"--synth 1=2", 2, "bad synth track"},
-      {"--synth 16=0", 3, "no track 16 in use"},
-      {"--slot send1=" + quoted(folder + "missing.so"), 3, "did not load"},
+      {{"--slot", std::string("send1=") + TEST_SYNTH_PLUGIN}, 3, "did not load"},
+      {{"--slot", std::string("instrument=") + TEST_GAIN_PLUGIN}, 3, "did not load"},
+      {{"--synth", "17=0"}, 2, "bad synth track"},
+      {{"--synth", "1=2"}, 2, "bad synth track"},
+      {{"--synth", "16=0"}, 3, "no track 16 in use"},
+      {{"--slot", "send1=" + folder + "missing.so"}, 3, "did not load"},
   };
   for (const auto& c : bad) {
     const CommandRun result = run(render(c.options));
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.options << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.options << "\n"
+    EXPECT_EQ(result.exitCode, c.exitCode) << commandText(c.options) << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << commandText(c.options) << "\n"
                                                                 << result.output;
   }
   const CommandRun notDrums =
-      run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(folder + "o.wav") +
-          " --seconds 0.1 --slot send1=" + quoted(TEST_GAIN_PLUGIN));
+      run({"render", TEST_SYNTH_PLUGIN, "--out", folder + "o.wav", "--seconds", "0.1", "--slot",
+           std::string("send1=") + TEST_GAIN_PLUGIN});
   EXPECT_EQ(notDrums.exitCode, 3);
   EXPECT_NE(notDrums.output.find("need the drum machine"), std::string::npos) << notDrums.output;
 }
@@ -91,20 +88,21 @@ TEST_F(DrumSlotsCli, RenderPlaysAHostedInstrumentOnTheSynthTracks) {
       writeProgramFile(writeProgramChunk(chunk), kStereoUniqueId, "Song");
   std::ofstream(folder + "Song.fxp", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  const auto peakOf = [&](const std::string& options) {
+  const auto peakOf = [&](const Arguments& options) {
     const CommandRun result =
-        run(render("--program " + quoted(folder + "Song.fxp") +
-                   " --slot instrument=" + quoted(TRACK_INSTRUMENT_PLUGIN) + " " + options));
-    EXPECT_EQ(result.exitCode, 0) << options << "\n" << result.output;
+        run(render(with({"--program", folder + "Song.fxp", "--slot",
+                         std::string("instrument=") + TRACK_INSTRUMENT_PLUGIN},
+                        options)));
+    EXPECT_EQ(result.exitCode, 0) << commandText(options) << "\n" << result.output;
     const wavio::WavReadResult wav = wavio::readWavFile(folder + "out.wav");
     float peak = 0.0f;
     for (const auto& channel : wav.audio.channels)
       for (float v : channel) peak = std::max(peak, std::fabs(v));
     return peak;
   };
-  EXPECT_EQ(peakOf(""), 0.0f);  // no track plays the instrument
-  EXPECT_GT(peakOf("--synth 1=0"), 0.1f);
-  EXPECT_EQ(peakOf("--synth 2=0"), 0.0f);  // track 2 has no steps
+  EXPECT_EQ(peakOf({}), 0.0f);  // no track plays the instrument
+  EXPECT_GT(peakOf({"--synth", "1=0"}), 0.1f);
+  EXPECT_EQ(peakOf({"--synth", "2=0"}), 0.0f);  // track 2 has no steps
 }
 
 TEST_F(DrumSlotsCli, InfoListsTheSlotsOfAProgramFile) {
@@ -118,7 +116,7 @@ TEST_F(DrumSlotsCli, InfoListsTheSlotsOfAProgramFile) {
   const std::vector<uint8_t> file = writeProgramFile(bytes, kStereoUniqueId, "Song");
   std::ofstream(folder + "Song.fxp", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  const CommandRun info = run("info " + quoted(folder + "Song.fxp"));
+  const CommandRun info = run({"info", folder + "Song.fxp"});
   ASSERT_EQ(info.exitCode, 0) << info.output;
   EXPECT_NE(info.output.find("Slot send1    off  Reverb.so  program 3, state 120 bytes"),
             std::string::npos)

@@ -18,8 +18,9 @@
 
 namespace {
 
+using vemo_host_test::Arguments;
 using vemo_host_test::CommandRun;
-using vemo_host_test::quoted;
+using vemo_host_test::commandText;
 using vemo_host_test::run;
 namespace drum = vemo::drum;
 
@@ -71,7 +72,7 @@ class ExportMidiCli : public ::testing::Test {
 
 TEST_F(ExportMidiCli, WritesThePatternsOfTheProgramOrOfAPatternSet) {
   const std::string out = folder + "song.mid";
-  CommandRun result = run("export-midi --program " + quoted(program()) + " --out " + quoted(out));
+  CommandRun result = run({"export-midi", "--program", program(), "--out", out});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const std::vector<std::vector<uint8_t>> expected = {{0, 0x90, 36, 100},  {24, 0x80, 36, 0},
                                                       {132, 0x90, 37, 90}, {138, 0x90, 37, 90},
@@ -87,8 +88,7 @@ TEST_F(ExportMidiCli, WritesThePatternsOfTheProgramOrOfAPatternSet) {
   store.velocity[2][0][2] = 70.0f;
   const std::string text = drum::writePatternSet(store);
   const std::string set = write("set.ptn", std::vector<uint8_t>(text.begin(), text.end()));
-  result = run("export-midi --program " + quoted(program()) + " --pattern-set " + quoted(set) +
-               " --out " + quoted(out));
+  result = run({"export-midi", "--program", program(), "--pattern-set", set, "--out", out});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const std::vector<std::vector<uint8_t>> fromSet = {{48, 0x90, 38, 70}, {72, 0x80, 38, 0}};
   EXPECT_EQ(notesOf(out), fromSet);
@@ -107,29 +107,26 @@ TEST_F(ExportMidiCli, RefusesWhatItCannotUseAndLeavesTheOutputAlone) {
   std::copy(newer, newer + 8, cut.begin() + 60 + 4);
   const std::string refused = write("refused.fxp", cut);
   const struct {
-    std::string arguments;
+    Arguments arguments;
     int exitCode;
     const char* message;
   } cases[] = {
-      {"export-midi --out " + quoted(out), 2, "needs --program"},
-      {"export-midi --program " + quoted(program()), 2, "needs --out"},
-      {"export-midi --program " + quoted(folder + "missing.fxp") + " --out " + quoted(out), 4,
-       "does not exist"},
-      {"export-midi --program " + quoted(effect) + " --out " + quoted(out), 4,
-       "is not a drum machine program"},
-      {"export-midi --program " + quoted(refused) + " --out " + quoted(out), 4,
-       "refused the program"},
-      {"export-midi --program " + quoted(program()) + " --pattern-set " +
-           quoted(folder + "none.ptn") + " --out " + quoted(out),
-       4, "cannot read the pattern set"},
-      {"export-midi --program " + quoted(program()) + " --out " +
-           quoted(folder + "no/such/folder.mid"),
-       4, "cannot write"},
+      {{"export-midi", "--out", out}, 2, "needs --program"},
+      {{"export-midi", "--program", program()}, 2, "needs --out"},
+      {{"export-midi", "--program", folder + "missing.fxp", "--out", out}, 4, "does not exist"},
+      {{"export-midi", "--program", effect, "--out", out}, 4, "is not a drum machine program"},
+      {{"export-midi", "--program", refused, "--out", out}, 4, "refused the program"},
+      {{"export-midi", "--program", program(), "--pattern-set", folder + "none.ptn", "--out", out},
+       4,
+       "cannot read the pattern set"},
+      {{"export-midi", "--program", program(), "--out", folder + "no/such/folder.mid"},
+       4,
+       "cannot write"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+    EXPECT_EQ(result.exitCode, c.exitCode) << commandText(c.arguments) << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << commandText(c.arguments) << "\n"
                                                                 << result.output;
   }
   std::ifstream kept(out, std::ios::binary);

@@ -18,9 +18,11 @@
 
 namespace {
 
+using vemo_host_test::Arguments;
 using vemo_host_test::CommandRun;
-using vemo_host_test::quoted;
+using vemo_host_test::commandText;
 using vemo_host_test::run;
+using vemo_host_test::with;
 
 // The test synth's outputs.
 constexpr int kTone = 0;
@@ -50,17 +52,16 @@ class RenderCli : public ::testing::Test {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    return quoted(path);
+    return path;
   }
 
   // Renders with the test synth into out.wav and reads it back.
-  wavio::WavReadResult render(const std::string& arguments, CommandRun* command = nullptr) {
+  wavio::WavReadResult render(const Arguments& arguments, CommandRun* command = nullptr) {
     const std::string out = folder + "out.wav";
     std::filesystem::remove(out);
-    const CommandRun result =
-        run("render " + quoted(TEST_SYNTH_PLUGIN) + " --out " + quoted(out) + " " + arguments);
+    const CommandRun result = run(with({"render", TEST_SYNTH_PLUGIN, "--out", out}, arguments));
     if (command != nullptr) *command = result;
-    EXPECT_EQ(result.exitCode, 0) << arguments << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << commandText(arguments) << "\n" << result.output;
     return wavio::readWavFile(out);
   }
 
@@ -79,7 +80,7 @@ class RenderCli : public ::testing::Test {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    return quoted(path);
+    return path;
   }
 
   // A program file of the test gain effect ('VtGn') whose chunk is its gain.
@@ -109,7 +110,7 @@ TEST_F(RenderCli, OutputIsTheSameWhateverTheBlockSize) {
 
   CommandRun command;
   const wavio::WavReadResult reference =
-      render("--midi " + song + " --rate 44100 --all-outputs --block 32", &command);
+      render({"--midi", song, "--rate", "44100", "--all-outputs", "--block", "32"}, &command);
   ASSERT_TRUE(reference.ok()) << reference.error;
   EXPECT_NE(command.output.find("real-time factor"), std::string::npos) << command.output;
   ASSERT_EQ(reference.audio.channels.size(), 4u);
@@ -121,7 +122,7 @@ TEST_F(RenderCli, OutputIsTheSameWhateverTheBlockSize) {
 
   for (const char* block : {"256", "1000"}) {
     const wavio::WavReadResult other =
-        render("--midi " + song + " --rate 44100 --all-outputs --block " + std::string(block));
+        render({"--midi", song, "--rate", "44100", "--all-outputs", "--block", block});
     ASSERT_TRUE(other.ok()) << other.error;
     ASSERT_EQ(other.audio.channels.size(), 4u);
     for (size_t c = 0; c < 4; ++c) {
@@ -135,17 +136,17 @@ TEST_F(RenderCli, EventsAndBeatsLandOnTheirSamples) {
   const std::string song = twoNoteSong();
   // Times in seconds of ticks 701 and 1111, of the beats, and of the output's end.
   const struct {
-    std::string options;
+    Arguments options;
     int rate;
     double firstNote, secondNote;
     std::vector<double> beats;
     double length;
   } cases[] = {
       // The file's tempo map: the transport follows it.
-      {"", 44100, 701 / 960.0, 1.0 + 151 / 480.0, {0.0, 0.5, 1.0, 2.0, 3.0}, 4.0},
+      {{}, 44100, 701 / 960.0, 1.0 + 151 / 480.0, {0.0, 0.5, 1.0, 2.0, 3.0}, 4.0},
       // A tempo given replaces the file's.
-      {"--tempo 60", 44100, 701 / 480.0, 1111 / 480.0, {0.0, 1.0, 2.0, 3.0, 4.0}, 5.0},
-      {"--tempo 90",
+      {{"--tempo", "60"}, 44100, 701 / 480.0, 1111 / 480.0, {0.0, 1.0, 2.0, 3.0, 4.0}, 5.0},
+      {{"--tempo", "90"},
        48000,
        701 / 720.0,
        1111 / 720.0,
@@ -153,10 +154,10 @@ TEST_F(RenderCli, EventsAndBeatsLandOnTheirSamples) {
        4.0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.options);
-    const wavio::WavReadResult result =
-        render("--midi " + song + " --all-outputs --block 100 --rate " + std::to_string(c.rate) +
-               " " + c.options);
+    SCOPED_TRACE(commandText(c.options));
+    const wavio::WavReadResult result = render(
+        with({"--midi", song, "--all-outputs", "--block", "100", "--rate", std::to_string(c.rate)},
+             c.options));
     ASSERT_TRUE(result.ok()) << result.error;
     const auto& out = result.audio.channels;
     ASSERT_EQ(out.size(), 4u);
@@ -178,14 +179,15 @@ TEST_F(RenderCli, EventsAndBeatsLandOnTheirSamples) {
 }
 
 TEST_F(RenderCli, WithoutMidiTheTransportStillRunsAndOutputsAreChosen) {
-  const wavio::WavReadResult mainPair = render("--seconds 1.5 --tempo 150 --rate 48000");
+  const wavio::WavReadResult mainPair =
+      render({"--seconds", "1.5", "--tempo", "150", "--rate", "48000"});
   ASSERT_TRUE(mainPair.ok()) << mainPair.error;
   ASSERT_EQ(mainPair.audio.channels.size(), 2u);
   EXPECT_EQ(mainPair.audio.frameCount(), 72000u);
   EXPECT_EQ(mainPair.stored.bitsPerSample, 32);
 
-  const wavio::WavReadResult all =
-      render("--seconds 1.5 --tempo 150 --rate 48000 --all-outputs --format pcm16");
+  const wavio::WavReadResult all = render({"--seconds", "1.5", "--tempo", "150", "--rate", "48000",
+                                           "--all-outputs", "--format", "pcm16"});
   ASSERT_TRUE(all.ok()) << all.error;
   ASSERT_EQ(all.audio.channels.size(), 4u);
   EXPECT_EQ(all.stored.bitsPerSample, 16);
@@ -195,20 +197,21 @@ TEST_F(RenderCli, WithoutMidiTheTransportStillRunsAndOutputsAreChosen) {
 
 TEST_F(RenderCli, BarsAreWholeBarsOfFourFourAtTheTempo) {
   // At a given tempo: 3 bars at 150 BPM are 4.8 s, beats every 0.4 s.
-  const wavio::WavReadResult constant =
-      render("--bars 3 --tempo 150 --rate 48000 --all-outputs --block 77");
+  const wavio::WavReadResult constant = render(
+      {"--bars", "3", "--tempo", "150", "--rate", "48000", "--all-outputs", "--block", "77"});
   ASSERT_TRUE(constant.ok()) << constant.error;
   EXPECT_EQ(constant.audio.frameCount(), 230400u);
   EXPECT_EQ(rises(constant.audio.channels[kBeat]).size(), 12u);
   // Through a file's tempo map: two beats at 120, then two at 60 BPM.
-  const wavio::WavReadResult mapped = render("--midi " + twoNoteSong() + " --bars 1 --rate 44100");
+  const wavio::WavReadResult mapped =
+      render({"--midi", twoNoteSong(), "--bars", "1", "--rate", "44100"});
   ASSERT_TRUE(mapped.ok()) << mapped.error;
   EXPECT_EQ(mapped.audio.frameCount(), 3u * 44100u);
 }
 
 TEST_F(RenderCli, ProgramFilesGoToThePluginAsChunks) {
-  const std::string gain = quoted(TEST_GAIN_PLUGIN);
-  const std::string out = " --seconds 0.1 --out " + quoted(folder + "gain.wav");
+  const Arguments render = {"render", TEST_GAIN_PLUGIN, "--seconds",
+                            "0.1",    "--out",          folder + "gain.wav"};
   const struct {
     std::string program;
     const char* note;  // expected on the output, or nothing
@@ -224,7 +227,7 @@ TEST_F(RenderCli, ProgramFilesGoToThePluginAsChunks) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder + "gain.wav");
-    const CommandRun result = run("render " + gain + out + " --program " + c.program);
+    const CommandRun result = run(with(render, {"--program", c.program}));
     EXPECT_EQ(result.exitCode, c.exitCode) << c.program << "\n" << result.output;
     EXPECT_EQ(std::filesystem::exists(folder + "gain.wav"), c.exitCode == 0) << c.program;
     if (c.note != nullptr) {
@@ -263,15 +266,16 @@ TEST(RenderProgress, ShowsAfterADelayAtARefreshRateAndErasesItself) {
 }
 
 TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
-  const std::string plugin = quoted(TEST_SYNTH_PLUGIN);
+  const std::string plugin = TEST_SYNTH_PLUGIN;
   const std::string song = twoNoteSong();
-  const std::string out = " --out " + quoted(folder + "never.wav");
+  const std::string never = folder + "never.wav";
+  const Arguments synth = {"render", plugin, "--out", never};
   const std::string junk = writeMidi("junk.mid", {'R', 'I', 'F', 'F'});
   const std::string smpte = writeMidi("smpte.mid", smf::file(0, 0xE728, {smf::Track().end()}));
   // 2^28 - 1 ticks at one tick per quarter: about 4 years.
   const std::string endless =
       writeMidi("endless.mid", smf::file(0, 1, {smf::Track().end(0x0FFFFFFF)}));
-  const std::string gain = quoted(TEST_GAIN_PLUGIN);
+  const Arguments gain = {"render", TEST_GAIN_PLUGIN, "--out", never};
   const std::string goodProgram = gainProgram("good.fxp", {0, 0, 0x80, 0x3e}, kTestGainId);
   const std::vector<uint8_t> chunkFile =
       vemo::fx::buildChunkProgram({kTestGainId, 1, 1}, 1, "Gain", {{1, 2, 3, 4}});
@@ -284,52 +288,50 @@ TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
   const std::string notFx = writeFile("notfx.fxp", std::vector<uint8_t>(100, 'x'));
   const std::string tiny = writeFile("tiny.fxp", {'C', 'c', 'n', 'K'});
   const struct {
-    std::string arguments;
+    Arguments arguments;
     int exitCode;
     const char* message;
   } cases[] = {
-      {"render", 2, "render needs PLUGIN.so first"},
-      {"render --midi " + song + out, 2, "render needs PLUGIN.so first"},
-      {"render " + plugin + " --midi " + song, 2, "render needs --out OUT.wav"},
-      {"render " + plugin + out + " --midi", 2, "missing value after --midi"},
-      {"render " + plugin + out + " --midi ''", 2, "empty MIDI file name"},
-      {"render " + plugin + out + " --block 0", 2, "bad block size"},
-      {"render " + plugin + out + " --rate 100", 2, "bad sample rate"},
-      {"render " + plugin + out + " --rate 44.1", 2, "bad sample rate"},
-      {"render " + plugin + out + " --seconds 0", 2, "bad length"},
-      {"render " + plugin + out + " --seconds 3601", 2, "bad length"},
-      {"render " + plugin + out + " --tempo 0", 2, "bad tempo"},
-      {"render " + plugin + out + " --format aiff", 2, "bad format"},
-      {"render " + plugin + out + " --loop 2", 2, "unknown option --loop"},
-      {"render " + plugin + out + " --midi " + endless, 2, "choose a length with --seconds"},
-      {"render " + plugin + out + " --midi " + quoted(folder + "missing.mid"), 4, "cannot read"},
-      {"render " + plugin + out + " --midi " + junk, 4, "no MThd header"},
-      {"render " + plugin + out + " --midi " + smpte, 4, "SMPTE time division"},
-      {"render /nonexistent/Synth.so" + out, 3, "no plug-in file"},
-      {"render " + plugin + " --seconds 0.1 --out /nonexistent/folder/out.wav", 4, "cannot write"},
-      {"render " + plugin + out + " --bars 0", 2, "bad number of bars"},
-      {"render " + plugin + out + " --bars 1.5", 2, "bad number of bars"},
-      {"render " + plugin + out + " --bars 2 --seconds 4", 2, "--bars or --seconds, not both"},
-      {"render " + plugin + out + " --bars 1000 --tempo 60", 2,
+      {{"render"}, 2, "render needs PLUGIN.so first"},
+      {{"render", "--midi", song, "--out", never}, 2, "render needs PLUGIN.so first"},
+      {{"render", plugin, "--midi", song}, 2, "render needs --out OUT.wav"},
+      {with(synth, {"--midi"}), 2, "missing value after --midi"},
+      {with(synth, {"--midi", ""}), 2, "empty MIDI file name"},
+      {with(synth, {"--block", "0"}), 2, "bad block size"},
+      {with(synth, {"--rate", "100"}), 2, "bad sample rate"},
+      {with(synth, {"--rate", "44.1"}), 2, "bad sample rate"},
+      {with(synth, {"--seconds", "0"}), 2, "bad length"},
+      {with(synth, {"--seconds", "3601"}), 2, "bad length"},
+      {with(synth, {"--tempo", "0"}), 2, "bad tempo"},
+      {with(synth, {"--format", "aiff"}), 2, "bad format"},
+      {with(synth, {"--loop", "2"}), 2, "unknown option --loop"},
+      {with(synth, {"--midi", endless}), 2, "choose a length with --seconds"},
+      {with(synth, {"--midi", folder + "missing.mid"}), 4, "cannot read"},
+      {with(synth, {"--midi", junk}), 4, "no MThd header"},
+      {with(synth, {"--midi", smpte}), 4, "SMPTE time division"},
+      {{"render", folder + "no-such-folder/Synth.so", "--out", never}, 3, "no plug-in file"},
+      {{"render", plugin, "--seconds", "0.1", "--out", folder + "no-such-folder/out.wav"},
+       4,
+       "cannot write"},
+      {with(synth, {"--bars", "0"}), 2, "bad number of bars"},
+      {with(synth, {"--bars", "1.5"}), 2, "bad number of bars"},
+      {with(synth, {"--bars", "2", "--seconds", "4"}), 2, "--bars or --seconds, not both"},
+      {with(synth, {"--bars", "1000", "--tempo", "60"}), 2,
        "1000 bars last 4000.0 s, more than render makes"},
-      {"render " + plugin + out + " --program ''", 2, "empty program file name"},
-      {"render " + gain + out + " --program " + quoted(folder + "missing.fxp"), 4,
-       "does not exist"},
-      {"render " + gain + out + " --program " + vemo_host_test::quoted(folder), 4,
-       "is not a regular file"},
-      {"render " + gain + out + " --program " + notFx, 4, "is not a VST program file"},
-      {"render " + gain + out + " --program " + tiny, 4, "too short for a VST program file"},
-      {"render " + gain + out + " --program " + parameters, 4,
-       "is a program of parameters ('FxCk')"},
-      {"render " + gain + out + " --program " + bank, 4, "is a bank of programs"},
-      {"render " + gain + out + " --program " + cutShort, 4, "sizes do not match its length"},
-      {"render " + plugin + out + " --program " + goodProgram, 3,
-       "does not keep its programs as chunks"},
+      {with(synth, {"--program", ""}), 2, "empty program file name"},
+      {with(gain, {"--program", folder + "missing.fxp"}), 4, "does not exist"},
+      {with(gain, {"--program", folder}), 4, "is not a regular file"},
+      {with(gain, {"--program", notFx}), 4, "is not a VST program file"},
+      {with(gain, {"--program", tiny}), 4, "too short for a VST program file"},
+      {with(gain, {"--program", parameters}), 4, "is a program of parameters ('FxCk')"},
+      {with(gain, {"--program", bank}), 4, "is a bank of programs"},
+      {with(gain, {"--program", cutShort}), 4, "sizes do not match its length"},
+      {with(synth, {"--program", goodProgram}), 3, "does not keep its programs as chunks"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+    EXPECT_EQ(result.exitCode, c.exitCode) << commandText(c.arguments) << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << commandText(c.arguments) << "\n"
                                                                 << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(folder + "never.wav"));

@@ -13,8 +13,9 @@
 
 namespace {
 
+using vemo_host_test::Arguments;
 using vemo_host_test::CommandRun;
-using vemo_host_test::quoted;
+using vemo_host_test::commandText;
 using vemo_host_test::run;
 
 class VemoHostCli : public ::testing::Test {
@@ -39,7 +40,7 @@ class VemoHostCli : public ::testing::Test {
 };
 
 TEST_F(VemoHostCli, InfoShowsIdentityParametersAndPrograms) {
-  const CommandRun info = run("info " + quoted(TEST_GAIN_PLUGIN));
+  const CommandRun info = run({"info", TEST_GAIN_PLUGIN});
   ASSERT_EQ(info.exitCode, 0) << info.output;
   for (const char* expected :
        {"Effect:     Test Gain", "Vendor:     VEMO", "Unique ID:  VtGn", "Category:   Effect",
@@ -51,9 +52,8 @@ TEST_F(VemoHostCli, InfoShowsIdentityParametersAndPrograms) {
 
 TEST_F(VemoHostCli, ProcessRunsTheEffectOverTheFile) {
   const std::string out = folder + "out.wav";
-  const CommandRun process =
-      run("process " + quoted(TEST_GAIN_PLUGIN) + " " + quoted(folder + "in.wav") + " " +
-          quoted(out) + " --program 1 --block 100");
+  const CommandRun process = run(
+      {"process", TEST_GAIN_PLUGIN, folder + "in.wav", out, "--program", "1", "--block", "100"});
   ASSERT_EQ(process.exitCode, 0) << process.output;
   EXPECT_NE(process.output.find("real-time factor"), std::string::npos);
   const wavio::WavReadResult result = wavio::readWavFile(out);
@@ -66,35 +66,35 @@ TEST_F(VemoHostCli, ProcessRunsTheEffectOverTheFile) {
 }
 
 TEST_F(VemoHostCli, BadInputGivesAMessageAndANonZeroExit) {
-  const std::string plugin = quoted(TEST_GAIN_PLUGIN);
-  const std::string in = quoted(folder + "in.wav");
-  const std::string out = quoted(folder + "never.wav");
+  const std::string plugin = TEST_GAIN_PLUGIN;
+  const std::string in = folder + "in.wav";
+  const std::string out = folder + "never.wav";
   const struct {
-    std::string arguments;
+    Arguments arguments;
     int exitCode;
     const char* message;
   } cases[] = {
-      {"", 2, "no command"},
-      {"frobnicate x", 2, "unknown command"},
-      {"info", 2, "exactly one"},
-      {"process " + plugin + " " + in, 2, "needs PLUGIN.so IN.wav OUT.wav"},
-      {"process " + plugin + " " + in + " " + out + " --block 0", 2, "bad block size"},
-      {"process " + plugin + " " + in + " " + out + " --param 0=2", 2, "bad parameter"},
-      {"process " + plugin + " " + in + " " + out + " --param 5=0.5", 2, "parameter 5 is outside"},
-      {"process " + plugin + " " + in + " " + out + " --program 9", 2, "program 9 is outside"},
-      {"process " + plugin + " " + in + " " + out + " --bogus 1", 2, "unknown option"},
-      {"info /nonexistent/Plugin.so", 3, "no plug-in file"},
-      {"info " + quoted(folder + "text.so"), 3, "not a loadable library"},
-      {"info " + quoted(BAD_MAGIC_PLUGIN), 3, "without the VST magic"},
-      {"info " + quoted(NO_ENTRY_PLUGIN), 3, "neither VSTPluginMain nor main"},
-      {"process " + plugin + " " + quoted(folder + "junk.wav") + " " + out, 4, "cannot read"},
-      {"process " + plugin + " " + quoted(folder + "missing.wav") + " " + out, 4, "cannot read"},
-      {"process " + plugin + " " + in + " /nonexistent/folder/out.wav", 4, "cannot write"},
+      {{}, 2, "no command"},
+      {{"frobnicate", "x"}, 2, "unknown command"},
+      {{"info"}, 2, "exactly one"},
+      {{"process", plugin, in}, 2, "needs PLUGIN.so IN.wav OUT.wav"},
+      {{"process", plugin, in, out, "--block", "0"}, 2, "bad block size"},
+      {{"process", plugin, in, out, "--param", "0=2"}, 2, "bad parameter"},
+      {{"process", plugin, in, out, "--param", "5=0.5"}, 2, "parameter 5 is outside"},
+      {{"process", plugin, in, out, "--program", "9"}, 2, "program 9 is outside"},
+      {{"process", plugin, in, out, "--bogus", "1"}, 2, "unknown option"},
+      {{"info", folder + "no-such-folder/Plugin.so"}, 3, "no plug-in file"},
+      {{"info", folder + "text.so"}, 3, "not a loadable library"},
+      {{"info", BAD_MAGIC_PLUGIN}, 3, "without the VST magic"},
+      {{"info", NO_ENTRY_PLUGIN}, 3, "neither VSTPluginMain nor main"},
+      {{"process", plugin, folder + "junk.wav", out}, 4, "cannot read"},
+      {{"process", plugin, folder + "missing.wav", out}, 4, "cannot read"},
+      {{"process", plugin, in, folder + "no-such-folder/out.wav"}, 4, "cannot write"},
   };
   for (const auto& c : cases) {
     const CommandRun result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+    EXPECT_EQ(result.exitCode, c.exitCode) << commandText(c.arguments) << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << commandText(c.arguments) << "\n"
                                                                 << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(folder + "never.wav"));
