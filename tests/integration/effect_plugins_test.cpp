@@ -78,7 +78,10 @@ TEST_F(EffectPlugins, FilterAnswersItsIdentityParametersAndFactoryPrograms) {
   EXPECT_EQ(filter->numParams(), 16);
   EXPECT_EQ(filter->numPrograms(), 16);
   EXPECT_EQ(filter->initialDelay(), 0);
-  EXPECT_EQ(filter->flags(), effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
+  // A build without the GUI kit's window backend (Windows for now) makes the
+  // effects without their editors.
+  const int32_t editor = VEMO_EDITORS_BUILT ? effFlagsHasEditor : 0;
+  EXPECT_EQ(filter->flags(), editor | effFlagsCanReplacing | effFlagsProgramChunks);
 
   const char* names[] = {"FilterType", "FilterFrequency", "FilterQ",  "LfoFrequency", "LfoQ",
                          "EnvAttack",  "EnvRelease",      "EnvDepth", "EnvStep",      "LfoWave",

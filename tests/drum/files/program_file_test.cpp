@@ -101,14 +101,24 @@ TEST(ProgramPaths, StoredAndLocalForms) {
     const char* stored;
     const char* local;
   } toLocal[] = {
-      {"\\Samples\\kick.wav", "/data/VEMO Studio/Pulsor Drums/Samples/kick.wav"},
-      {"Samples\\kick.wav", "/data/VEMO Studio/Pulsor Drums/Samples/kick.wav"},
-      {"kick.wav", "/data/VEMO Studio/Pulsor Drums/kick.wav"},
-      {"/home/me/kick.wav", "/home/me/kick.wav"},
-      {"C:\\Program Files\\VEMO Studio\\kick.wav", ""},  // another system's drive
-      {"c:/kick.wav", ""},
-      {"\\", ""},
-      {"", ""},
+#if defined(_WIN32)
+    // Here '\' separates, a drive path is this system's, a '/' path another's.
+    {"\\Samples\\kick.wav", "/data/VEMO Studio/Pulsor Drums\\Samples\\kick.wav"},
+    {"Samples\\kick.wav", "/data/VEMO Studio/Pulsor Drums\\Samples\\kick.wav"},
+    {"kick.wav", "/data/VEMO Studio/Pulsor Drums\\kick.wav"},
+    {"/home/me/kick.wav", ""},
+    {"C:\\Program Files\\VEMO Studio\\kick.wav", "C:\\Program Files\\VEMO Studio\\kick.wav"},
+    {"c:/kick.wav", "c:/kick.wav"},
+#else
+    {"\\Samples\\kick.wav", "/data/VEMO Studio/Pulsor Drums/Samples/kick.wav"},
+    {"Samples\\kick.wav", "/data/VEMO Studio/Pulsor Drums/Samples/kick.wav"},
+    {"kick.wav", "/data/VEMO Studio/Pulsor Drums/kick.wav"},
+    {"/home/me/kick.wav", "/home/me/kick.wav"},
+    {"C:\\Program Files\\VEMO Studio\\kick.wav", ""},  // another system's drive
+    {"c:/kick.wav", ""},
+#endif
+    {"\\", ""},
+    {"", ""},
   };
   for (const Back& c : toLocal) EXPECT_EQ(localSamplePath(c.stored, app), c.local) << c.stored;
   EXPECT_EQ(localSamplePath("\\Samples\\kick.wav", ""), "");  // no application folder known

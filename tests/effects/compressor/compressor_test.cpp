@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,8 @@ std::vector<float> run(CompressorPlugin& plugin, const std::vector<float>& input
 std::vector<float> sine(float amplitude, size_t length) {
   std::vector<float> s(length);
   for (size_t i = 0; i < length; ++i) {
-    s[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(i) / 40.0));
+    s[i] = amplitude *
+           static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 40.0));
   }
   return s;
 }
