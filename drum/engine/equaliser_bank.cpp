@@ -1,6 +1,9 @@
 #include "drum/engine/equaliser_bank.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
+#include <limits>
 
 #include "drum/engine/track_settings.h"
 
@@ -18,149 +21,274 @@ bool EqUpdateQueue::push(const EqUpdate& update) {
 namespace {
 
 inline EqLanes lanes(float value) { return EqLanes{value, value, value, value}; }
+inline EqLaneMask maskLanes(int32_t value) { return EqLaneMask{value, value, value, value}; }
 
 inline bool anyLane(EqLaneMask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline bool allLanes(EqLaneMask m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 
 inline EqLanes magnitude(EqLanes x) { return (EqLanes)((EqLaneMask)x & 0x7fffffff); }
 
-// Lane by lane: the wet amount rises toward the target (never falls), the
-// input of exactly 0 is replaced, one biquadStep, then the wet mix. The
-// order of every operation is that of the scalar code.
-template <bool kEveryLane>
-inline EqLanes stageStep(EqBandLanes& b, int pass, EqLanes x, EqLaneMask on, EqLanes& yOut,
-                         EqLaneMask& rose) {
-  const EqLanes before = b.wet[pass];
-  const EqLanes gap = b.target - before;
-  const EqLanes w = gap > lanes(1e-6f) ? before + lanes(0.01f) * gap : before;
-  // (A wet amount can stop short of its target: its step rounds away.)
-  const EqLaneMask rise = w != before;
-  const EqLanes in = x == lanes(0.0f) ? lanes(dsp::kNonZeroInput) : x;
-  const EqLanes x1 = b.x1[pass], x2 = b.x2[pass], y1 = b.y1[pass], y2 = b.y2[pass];
-  EqLanes y = b.b0 * in + b.b1 * x1 + b.b2 * x2 - b.a1 * y1 - b.a2 * y2;
-  y = magnitude(y) < lanes(dsp::kTinyOutput) ? lanes(0.0f) : y;
-  const EqLanes out = y * w + (lanes(1.0f) - w) * in;
-  if constexpr (kEveryLane) {
-    b.wet[pass] = w;
-    b.x2[pass] = x1;
-    b.x1[pass] = in;
-    b.y2[pass] = y1;
-    b.y1[pass] = y;
-    rose = rise;
-  } else {
-    b.wet[pass] = on ? w : b.wet[pass];
-    b.x2[pass] = on ? x1 : x2;
-    b.x1[pass] = on ? in : x1;
-    b.y2[pass] = on ? y1 : y2;
-    b.y1[pass] = on ? y : y1;
-    rose = rise & on;
-  }
-  yOut = y;
-  return out;
+// The two value rules lane by lane: an input of exactly 0 as 0.00001 (x + 0
+// is x), an output of magnitude below 1e-10 as 0 (a NaN stays).
+inline EqLanes nonZeroLanes(EqLanes x) {
+  return x + (EqLanes)((EqLaneMask)lanes(dsp::kNonZeroInput) & (x == lanes(0.0f)));
+}
+inline EqLanes zeroBelowTinyLanes(EqLanes y) {
+  return (EqLanes)((EqLaneMask)y & ~(magnitude(y) < lanes(dsp::kTinyOutput)));
 }
 
-// Runs the six stages of the listed groups, the groups interleaved stage by
-// stage; records every stage output for the resting watch.
-template <bool kEveryLane>
-inline void runCascades(EqTrackGroup* const* groups, int count, EqLanes* x, const EqLaneMask* on,
-                        EqLanes (*y)[kEqStages], EqLaneMask* rose) {
+// The wet amount's step toward the target (never down); + 0 leaves it as it
+// is. (A wet amount can stop short of its target: its step rounds away.)
+inline EqLanes wetStep(EqLanes w, EqLanes target) {
+  const EqLanes gap = target - w;
+  return w + (EqLanes)((EqLaneMask)(lanes(0.01f) * gap) & (gap > lanes(1e-6f)));
+}
+
+// x[i] = the values of rows t0.. t0+3 at column start + i, i < count (rows
+// from `used` on read as 0).
+inline void gatherLanes(float (*chain)[kMaxRun], int t0, int used, int start, int count,
+                        EqLanes* x) {
+  int i = 0;
+  if (used == kEqLanes) {
+    for (; i + 4 <= count; i += 4) {
+      __m128 r0 = _mm_loadu_ps(&chain[t0][start + i]);
+      __m128 r1 = _mm_loadu_ps(&chain[t0 + 1][start + i]);
+      __m128 r2 = _mm_loadu_ps(&chain[t0 + 2][start + i]);
+      __m128 r3 = _mm_loadu_ps(&chain[t0 + 3][start + i]);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      x[i] = (EqLanes)r0;
+      x[i + 1] = (EqLanes)r1;
+      x[i + 2] = (EqLanes)r2;
+      x[i + 3] = (EqLanes)r3;
+    }
+  }
+  for (; i < count; ++i) {
+    for (int k = 0; k < kEqLanes; ++k) x[i][k] = k < used ? chain[t0 + k][start + i] : 0.0f;
+  }
+}
+
+// The reverse of gatherLanes (rows from `used` on are not written).
+inline void scatterLanes(const EqLanes* x, int t0, int used, int start, int count,
+                         float (*chain)[kMaxRun]) {
+  int i = 0;
+  if (used == kEqLanes) {
+    for (; i + 4 <= count; i += 4) {
+      __m128 r0 = (__m128)x[i], r1 = (__m128)x[i + 1], r2 = (__m128)x[i + 2], r3 = (__m128)x[i + 3];
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      _mm_storeu_ps(&chain[t0][start + i], r0);
+      _mm_storeu_ps(&chain[t0 + 1][start + i], r1);
+      _mm_storeu_ps(&chain[t0 + 2][start + i], r2);
+      _mm_storeu_ps(&chain[t0 + 3][start + i], r3);
+    }
+  }
+  for (; i < count; ++i) {
+    for (int k = 0; k < used; ++k) chain[t0 + k][start + i] = x[i][k];
+  }
+}
+
+// One pass of one band over x[from..to), the state in registers: the wet
+// step (unless every lane's wet amount stands), one biquadStep on the
+// guarded input, the wet mix; in the order of the scalar law. kWatch keeps
+// the lowest and highest output; `moved` collects the lanes whose wet amount
+// moved. The state of lanes that are not on is left as it was.
+template <bool kWatch, bool kWetStands>
+inline void runStage(EqBandLanes& b, int pass, EqLanes* x, int from, int to, EqLaneMask on,
+                     EqLanes& lowest, EqLanes& highest, EqLaneMask& moved) {
+  const EqLanes b0 = b.b0, b1 = b.b1, b2 = b.b2, a1 = b.a1, a2 = b.a2, target = b.target;
+  EqLanes x1 = b.x1[pass], x2 = b.x2[pass], y1 = b.y1[pass], y2 = b.y2[pass];
+  EqLanes w = b.wet[pass];
+  EqLanes dry = lanes(1.0f) - w;
+  EqLanes low = lowest, high = highest;
+  EqLaneMask rose{};
+  for (int i = from; i < to; ++i) {
+    if constexpr (!kWetStands) {
+      const EqLanes next = wetStep(w, target);
+      rose |= next != w;
+      w = next;
+      dry = lanes(1.0f) - w;
+    }
+    const EqLanes in = nonZeroLanes(x[i]);
+    EqLanes y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    y = zeroBelowTinyLanes(y);
+    x[i] = y * w + dry * in;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    if constexpr (kWatch) {
+      low = y < low ? y : low;
+      high = y > high ? y : high;
+    }
+  }
+  b.x1[pass] = on ? x1 : b.x1[pass];
+  b.x2[pass] = on ? x2 : b.x2[pass];
+  b.y1[pass] = on ? y1 : b.y1[pass];
+  b.y2[pass] = on ? y2 : b.y2[pass];
+  if constexpr (!kWetStands) {
+    b.wet[pass] = on ? w : b.wet[pass];
+    moved |= rose & on;
+  }
+  if constexpr (kWatch) {
+    lowest = low;
+    highest = high;
+  }
+}
+
+template <bool kWatch>
+inline void runCascade(EqTrackGroup& group, EqLanes* x, int from, int to, EqLaneMask on) {
+  EqLaneMask moved{};
   for (int band = 0; band < kEqBands; ++band) {
+    EqBandLanes& b = group.band[band];
     for (int pass = 0; pass < 2; ++pass) {
-      for (int k = 0; k < count; ++k) {
-        EqLaneMask r;
-        x[k] = stageStep<kEveryLane>(groups[k]->band[band], pass, x[k], on[k],
-                                     y[k][2 * band + pass], r);
-        rose[k] |= r;
+      const int s = 2 * band + pass;
+      // The wet amounts stand when the next step leaves every lane in use as it is.
+      if (allLanes(~on | (wetStep(b.wet[pass], b.target) == b.wet[pass]))) {
+        runStage<kWatch, true>(b, pass, x, from, to, on, group.windowLowest[s],
+                               group.windowHighest[s], moved);
+      } else {
+        runStage<kWatch, false>(b, pass, x, from, to, on, group.windowLowest[s],
+                                group.windowHighest[s], moved);
       }
     }
   }
+  group.windowMoved |= moved;
+}
+
+// Samples [start, start + count) of one group, all within one watch window.
+void runGroup(EqTrackGroup& group, EqLaneMask on, float (*chain)[kMaxRun], int t0, int used,
+              int start, int count) {
+  EqLanes x[kMaxRun];
+  gatherLanes(chain, t0, used, start, count, x);
+  // Where each lane's input is first non-zero (count: nowhere).
+  EqLaneMask firstSound = maskLanes(count);
+  EqLaneMask sounded{};
+  for (int i = count - 1; i >= 0; --i) {
+    const EqLaneMask sound = x[i] != lanes(0.0f);
+    firstSound = sound ? maskLanes(i) : firstSound;
+    sounded |= sound;
+  }
+  const EqLaneMask resting = group.resting & on;
+  group.windowSilent &= ~sounded;
+  group.resting &= ~(on & sounded);  // woken at their first sound
+  // A resting lane keeps its held output until it wakes; the others compute
+  // from the start.
+  const EqLaneMask holdUntil = resting ? firstSound : EqLaneMask{};
+  int from = 0;
+  if (allLanes(~on | resting)) {
+    from = count;
+    for (int k = 0; k < kEqLanes; ++k) {
+      if (on[k]) from = std::min(from, holdUntil[k]);
+    }
+    if (from == count && !anyLane(on & ((EqLaneMask)group.held != 0))) {
+      return;  // resting on exact silence: 0 in, 0 out
+    }
+  }
+  const bool allOn = allLanes(on);
+  EqLanes input[kMaxRun];
+  if (!allOn) std::copy(x, x + count, input);
+  if (from < count) {
+    // The watch only matters for lanes whose input stayed 0 all window.
+    if (anyLane(on & ~group.resting & group.windowSilent)) {
+      runCascade<true>(group, x, from, count, on);
+    } else {
+      runCascade<false>(group, x, from, count, on);
+    }
+    group.lastOutput = on ? x[count - 1] : group.lastOutput;
+  }
+  if (anyLane(resting) || !allOn) {
+    EqLanes held = group.held;
+    for (int i = 0; i < count; ++i) {
+      const EqLaneMask holding = resting & (maskLanes(i) < holdUntil);
+      held = holding ? zeroBelowTinyLanes(held * lanes(kEqRestFade)) : held;
+      const EqLanes out = holding ? held : x[i];
+      x[i] = on ? out : input[i];
+    }
+    group.held = held;
+  }
+  scatterLanes(x, t0, used, start, count, chain);
 }
 
 }  // namespace
 
-void EqualiserBank::processTracks(int trackCount, const float* eqActive, float* chain) {
-  const int groupCount = (std::clamp(trackCount, 0, kMaxTracks) + kEqLanes - 1) / kEqLanes;
-  EqTrackGroup* running[kEqGroups];
-  int runningIndex[kEqGroups];
-  EqLanes x[kEqGroups];
-  EqLanes input[kEqGroups];
+EqualiserBank::EqualiserBank() {
+  for (EqTrackGroup& group : groups_) endWatchWindow(group, EqLaneMask{});
+}
+
+void EqualiserBank::processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun],
+                                    int frames) {
+  const int tracks = std::clamp(trackCount, 0, kMaxTracks);
+  frames = std::clamp(frames, 0, kMaxRun);
+  const int groupCount = (tracks + kEqLanes - 1) / kEqLanes;
   EqLaneMask on[kEqGroups];
-  EqLaneMask zeroIn[kEqGroups];
-  int count = 0;
-  bool everyLane = true;
   for (int g = 0; g < groupCount; ++g) {
     EqTrackGroup& group = groups_[g];
-    EqLanes active, in;
+    EqLanes active{};
     for (int k = 0; k < kEqLanes; ++k) {
       const int t = kEqLanes * g + k;
-      active[k] = t < trackCount ? eqActive[t] : 0.0f;
-      in[k] = t < trackCount ? chain[t] : 0.0f;
+      active[k] = t < tracks ? eqActive[t] : 0.0f;
     }
-    const EqLaneMask laneOn = active != lanes(0.0f);
-    if (!anyLane(laneOn)) continue;
+    on[g] = active != lanes(0.0f);
     // The target of each band is the track's eqActive; a lane whose target
-    // moves starts its resting stretch again.
-    const EqLaneMask sameTarget = active == group.band[0].target;
-    for (EqBandLanes& b : group.band) b.target = laneOn ? active : b.target;
-    const EqLaneMask silent = in == lanes(0.0f);
-    group.quietSamples = laneOn & ~sameTarget ? EqLaneMask{} : group.quietSamples;
-    // Every lane in use rests on a 0 input: the last outputs stand.
-    const EqLaneMask resting = group.quietSamples >= kEqRestSamples;
-    if (allLanes(~laneOn | (resting & silent))) {
-      const EqLanes out = laneOn ? group.lastOutput : in;
-      for (int k = 0; k < kEqLanes; ++k) {
-        if (kEqLanes * g + k < trackCount) chain[kEqLanes * g + k] = out[k];
+    // moves wakes and starts its watch again.
+    const EqLaneMask woken = on[g] & (active != group.band[0].target);
+    for (EqBandLanes& b : group.band) b.target = on[g] ? active : b.target;
+    group.resting &= ~woken;
+    group.windowSilent &= ~woken;
+    group.quietWindows = woken ? EqLaneMask{} : group.quietWindows;
+  }
+  for (int start = 0; start < frames;) {
+    const int count = std::min(frames - start, kEqWatchWindow - watchClock_);
+    for (int g = 0; g < groupCount; ++g) {
+      if (anyLane(on[g])) {
+        runGroup(groups_[g], on[g], chain, kEqLanes * g, std::min(kEqLanes, tracks - kEqLanes * g),
+                 start, count);
       }
-      continue;
     }
-    everyLane = everyLane && allLanes(laneOn);
-    running[count] = &group;
-    runningIndex[count] = g;
-    x[count] = in;
-    input[count] = in;
-    on[count] = laneOn;
-    zeroIn[count] = silent & laneOn;
-    ++count;
+    start += count;
+    watchClock_ += count;
+    if (watchClock_ == kEqWatchWindow) {
+      watchClock_ = 0;
+      for (int g = 0; g < groupCount; ++g) endWatchWindow(groups_[g], on[g]);
+    }
   }
-  if (count == 0) return;
+}
 
-  EqLanes y[kEqGroups][kEqStages];
-  EqLaneMask rose[kEqGroups] = {};
-  if (everyLane) {
-    runCascades<true>(running, count, x, on, y, rose);
-  } else {
-    runCascades<false>(running, count, x, on, y, rose);
+void EqualiserBank::endWatchWindow(EqTrackGroup& group, EqLaneMask on) {
+  const EqLaneMask watched = on & ~group.resting;
+  EqLaneMask quiet = watched & group.windowSilent & ~group.windowMoved;
+  if (anyLane(quiet)) {
+    // The stretch goes on where the window's outputs stay within range of it.
+    const EqLaneMask goesOn = group.quietWindows > 0;
+    EqLanes lowest[kEqStages], highest[kEqStages];
+    for (int s = 0; s < kEqStages; ++s) {
+      const EqLanes wl = group.windowLowest[s], wh = group.windowHighest[s];
+      lowest[s] = goesOn & (group.lowest[s] < wl) ? group.lowest[s] : wl;
+      highest[s] = goesOn & (group.highest[s] > wh) ? group.highest[s] : wh;
+      quiet &= highest[s] - lowest[s] <= lanes(kEqRestRange);
+    }
+    for (int s = 0; s < kEqStages; ++s) {
+      group.lowest[s] = quiet ? lowest[s] : group.lowest[s];
+      group.highest[s] = quiet ? highest[s] : group.highest[s];
+    }
   }
+  group.quietWindows = quiet ? group.quietWindows + 1 : watched ? EqLaneMask{} : group.quietWindows;
+  const EqLaneMask rests = watched & (group.quietWindows >= kEqRestWindows);
+  group.resting |= rests;
+  group.held = rests ? group.lastOutput : group.held;
+  for (int s = 0; s < kEqStages; ++s) {
+    group.windowLowest[s] = lanes(std::numeric_limits<float>::infinity());
+    group.windowHighest[s] = lanes(-std::numeric_limits<float>::infinity());
+  }
+  group.windowSilent = maskLanes(-1);
+  group.windowMoved = EqLaneMask{};
+}
 
-  for (int k = 0; k < count; ++k) {
-    EqTrackGroup& group = *running[k];
-    group.lastOutput = on[k] ? x[k] : group.lastOutput;
-    const EqLanes out = on[k] ? x[k] : input[k];
-    for (int lane = 0; lane < kEqLanes; ++lane) {
-      const int t = kEqLanes * runningIndex[k] + lane;
-      if (t < trackCount) chain[t] = out[lane];
-    }
-    // The resting watch, only while some lane has a 0 input.
-    if (!anyLane(zeroIn[k])) {
-      group.quietSamples = EqLaneMask{};
-      continue;
-    }
-    EqLaneMask moved = rose[k];
-    for (int s = 0; s < kEqStages; ++s) {
-      group.lowest[s] = y[k][s] < group.lowest[s] ? y[k][s] : group.lowest[s];
-      group.highest[s] = y[k][s] > group.highest[s] ? y[k][s] : group.highest[s];
-      moved |= ~(group.highest[s] - group.lowest[s] <= lanes(kEqRestRange));
-    }
-    const EqLaneMask stretchGoesOn = zeroIn[k] & ~moved & (group.quietSamples > 0);
-    const EqLaneMask first = zeroIn[k] & ~stretchGoesOn;
-    for (int s = 0; s < kEqStages; ++s) {
-      group.lowest[s] = stretchGoesOn ? group.lowest[s] : y[k][s];
-      group.highest[s] = stretchGoesOn ? group.highest[s] : y[k][s];
-    }
-    const EqLaneMask quiet = group.quietSamples;
-    const EqLaneMask counted = quiet < kEqRestSamples ? quiet + 1 : quiet;
-    group.quietSamples = stretchGoesOn ? counted : first ? EqLaneMask{1, 1, 1, 1} : EqLaneMask{};
-  }
+void EqualiserBank::processTracks(int trackCount, const float* eqActive, float* chain) {
+  const int tracks = std::clamp(trackCount, 0, kMaxTracks);
+  float run[kMaxTracks][kMaxRun];
+  for (int t = 0; t < tracks; ++t) run[t][0] = chain[t];
+  processTrackRun(tracks, eqActive, run, 1);
+  for (int t = 0; t < tracks; ++t) chain[t] = run[t][0];
 }
 
 float EqualiserBank::processTrack(int track, float eqActive, float x) {
@@ -173,7 +301,12 @@ float EqualiserBank::processTrack(int track, float eqActive, float x) {
 }
 
 bool EqualiserBank::trackResting(int track) const {
-  return groups_[track / kEqLanes].quietSamples[track % kEqLanes] >= kEqRestSamples;
+  return groups_[track / kEqLanes].resting[track % kEqLanes] != 0;
+}
+
+bool EqualiserBank::trackSilent(int track) const {
+  const EqTrackGroup& group = groups_[track / kEqLanes];
+  return group.resting[track % kEqLanes] != 0 && group.held[track % kEqLanes] == 0.0f;
 }
 
 EqBand EqualiserBank::trackBand(int track, int band) const {
@@ -190,7 +323,11 @@ EqBand EqualiserBank::trackBand(int track, int band) const {
 }
 
 void EqualiserBank::wakeTrack(int track) {
-  groups_[track / kEqLanes].quietSamples[track % kEqLanes] = 0;
+  EqTrackGroup& group = groups_[track / kEqLanes];
+  const int k = track % kEqLanes;
+  group.resting[k] = 0;
+  group.quietWindows[k] = 0;
+  group.windowSilent[k] = 0;
 }
 
 void EqualiserBank::setTrackCoefficients(int track, int band, const BiquadCoefficients& c) {
@@ -255,6 +392,7 @@ void EqualiserBank::resetTrack(int track) {
     }
   }
   group.lastOutput[k] = 0.0f;
+  group.held[k] = 0.0f;
   wakeTrack(track);
 }
 

@@ -47,22 +47,35 @@ struct EqBandLanes {
 };
 
 // The cascades of four tracks, and what tells when a cascade has come to rest.
-// A lane whose chain input has been exactly 0 for kEqRestSamples samples in a
-// row, with every stage output staying within kEqRestRange of where it stood
-// at the start of that stretch, rests: while its input stays 0 (and its
-// target and coefficients are unchanged) it repeats its last output instead
-// of running its six filters, which on silence would only go on circling
-// around their floor (the 0.00001 input substitute) in their last bits. The
-// first non-zero input runs the filters again from the state they had.
+//
+// The watch works in windows of kEqWatchWindow samples of the bank's own
+// sample count. A lane whose chain input was exactly 0 at every sample of
+// kEqRestWindows windows in a row, with every stage output staying within
+// kEqRestRange of where it stood over that stretch and its wet amounts no
+// longer moving, rests from the end of the last of them: its filters on
+// silence would only go on circling around their floor (the 0.00001 input
+// substitute) in their last bits. A resting lane's output starts from its
+// last output and fades to exactly 0 (× kEqRestFade per sample, 0 below
+// 1e-10), so that a silent track becomes exactly silent. A group whose lanes
+// in use all rest runs no filter. The first non-zero input (from that very
+// sample), a new target or new coefficients wake the lane, which runs on from
+// the state its filters had.
 struct EqTrackGroup {
   EqBandLanes band[kEqBands];
-  EqLanes lowest[kEqStages]{}, highest[kEqStages]{};  // stage outputs since the stretch began
-  EqLanes lastOutput{};
-  EqLaneMask quietSamples{};  // length of the current stretch of 0 inputs
+  EqLanes lowest[kEqStages]{}, highest[kEqStages]{};              // stage outputs over the stretch
+  EqLanes windowLowest[kEqStages]{}, windowHighest[kEqStages]{};  // ... over this window
+  EqLanes lastOutput{};       // the last output the filters computed
+  EqLanes held{};             // a resting lane's output, fading to 0
+  EqLaneMask quietWindows{};  // windows in the current stretch
+  EqLaneMask windowSilent{};  // the input was 0 at every sample of this window so far
+  EqLaneMask windowMoved{};   // a wet amount moved in this window
+  EqLaneMask resting{};
 };
 
-inline constexpr int32_t kEqRestSamples = 4096;
+inline constexpr int kEqWatchWindow = 16;
+inline constexpr int32_t kEqRestWindows = 256;  // 4096 samples
 inline constexpr float kEqRestRange = 2e-8f;
+inline constexpr float kEqRestFade = 0.995f;
 
 // An update for band `band` of track `track`; a track outside the tracks in
 // use stands for the master equaliser.
@@ -106,15 +119,22 @@ class EqUpdateQueue {
 
 class EqualiserBank {
  public:
+  EqualiserBank();
+
   // Render side -------------------------------------------------------------
 
-  // Runs one sample of the chains of tracks 0..trackCount-1 whose eqActive
-  // (0, 1 or 2, the target of each of their bands) is not 0 through their
-  // three bands: chain[t] in, the chain's output out. Four tracks run in the
-  // lanes of one vector, the groups of four stage by stage, so that their
-  // independent filters overlap in the processor; lane by lane the
+  // Runs frames (at most kMaxRun) samples of the chains of tracks
+  // 0..trackCount-1 whose eqActive (0, 1 or 2, the target of each of their
+  // bands) is not 0 through their three bands: chain[t][i] in, the chain's
+  // output out. Four tracks run in the lanes of one vector, each group band
+  // by band over the run with its state in registers; lane by lane the
   // arithmetic is that of biquadStep. Tracks whose eqActive is 0 keep their
-  // state; their chain value is left as it is. chain holds kMaxTracks values.
+  // state; their chain values are left as they are. Only rows below
+  // trackCount are read or written. The result does not depend on how the
+  // samples are cut into runs: a run of n samples equals n runs of one.
+  void processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun], int frames);
+
+  // One sample: chain[t] for t < trackCount, in and out.
   void processTracks(int trackCount, const float* eqActive, float* chain);
 
   // The same for one track.
@@ -123,8 +143,12 @@ class EqualiserBank {
   // Whether a track's cascade rests (see EqTrackGroup).
   bool trackResting(int track) const;
 
+  // Whether a track's cascade rests with its output faded to exactly 0:
+  // while its input stays exactly 0 its output stays exactly 0.
+  bool trackSilent(int track) const;
+
   // Filters the master outputs in place with every band that is on or still
-  // fading out.
+  // fading out, both channels in the lanes of one vector.
   void processMaster(float masterOn, float* left, float* right, int32_t frames);
 
   // Applies the pending updates (end of a block, or under the edit lock).
@@ -152,7 +176,14 @@ class EqualiserBank {
   void wakeTrack(int track);
   void setTrackCoefficients(int track, int band, const BiquadCoefficients& c);
 
+  // One window end of the resting watch for the lanes in use (on).
+  static void endWatchWindow(EqTrackGroup& group, EqLaneMask on);
+
   EqTrackGroup groups_[kEqGroups];
+  // Samples into the current watch window. The first window is one sample
+  // short: the render updates its gains, and so starts a run, at the 16th
+  // sample and every 16 after it, and runs that end with windows need no cut.
+  int watchClock_ = 1;
   EqBand master_[kEqBands];
   EqUpdateQueue queue_;
 };

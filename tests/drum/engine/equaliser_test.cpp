@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "drum/engine/equaliser_bank.h"
 #include "drum/engine/track_settings.h"
@@ -140,29 +141,61 @@ struct RandomEqualisers {
   }
 };
 
+// Feeds the bank runs of 1..kMaxRun samples of chain values (frames × tracks).
+struct RunFeeder {
+  std::mt19937 random{5};
+  bool single = false;  // every sample through processTracks
+
+  void feed(EqualiserBank& bank, const float* active, std::vector<float>& samples, int frames) {
+    std::uniform_int_distribution<int> length(1, kMaxRun);
+    for (int start = 0; start < frames;) {
+      const int count = single ? 1 : std::min(frames - start, length(random));
+      if (single) {
+        bank.processTracks(RandomEqualisers::kTracks, active, &samples[start * kMaxTracks]);
+      } else {
+        float run[kMaxTracks][kMaxRun];
+        for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+          for (int i = 0; i < count; ++i) run[t][i] = samples[(start + i) * kMaxTracks + t];
+        }
+        bank.processTrackRun(RandomEqualisers::kTracks, active, run, count);
+        for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+          for (int i = 0; i < count; ++i) samples[(start + i) * kMaxTracks + t] = run[t][i];
+        }
+      }
+      start += count;
+    }
+  }
+};
+
 TEST(EqualiserBank, FourTracksAtOnceFollowTheCascadeLawBitForBit) {
-  // Tracks switched on and off (their state waits), targets 1 and 2, inputs
-  // with exact zeros, 0 dB bands, gains up to 20 dB.
+  // Runs of any length; tracks switched on and off (their state waits),
+  // targets 1 and 2, inputs with exact zeros, 0 dB bands, gains up to 20 dB.
   RandomEqualisers eq(1.0f);
+  RunFeeder feeder;
   std::uniform_real_distribution<float> signal(-1.0f, 1.0f), unit(0.0f, 1.0f);
   float active[kMaxTracks] = {};
-  for (int i = 0; i < 20000; ++i) {
-    if (i % 700 == 0) {
+  constexpr int kStretch = 700;
+  for (int stretch = 0; stretch < 30; ++stretch) {
+    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+      const float pick = unit(eq.random);
+      active[t] = pick < 0.2f ? 0.0f : pick < 0.6f ? 1.0f : 2.0f;
+    }
+    if (stretch == 0) std::fill(active, active + 4, 1.0f);  // a first group with every lane on
+    std::vector<float> samples(kStretch * kMaxTracks), expected(kStretch * kMaxTracks);
+    for (int i = 0; i < kStretch; ++i) {
       for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
-        const float pick = unit(eq.random);
-        active[t] = pick < 0.2f ? 0.0f : pick < 0.6f ? 1.0f : 2.0f;
+        const float x = unit(eq.random) < 0.3f ? 0.0f : 0.5f * signal(eq.random);
+        samples[i * kMaxTracks + t] = x;
+        expected[i * kMaxTracks + t] = active[t] != 0.0f ? eq.reference[t].step(active[t], x) : x;
       }
-      if (i == 0) std::fill(active, active + 4, 1.0f);  // a first group with every lane on
     }
-    float chain[kMaxTracks] = {};
-    float expected[kMaxTracks] = {};
-    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
-      chain[t] = unit(eq.random) < 0.3f ? 0.0f : 0.5f * signal(eq.random);
-      expected[t] = active[t] != 0.0f ? eq.reference[t].step(active[t], chain[t]) : chain[t];
-    }
-    eq.bank.processTracks(RandomEqualisers::kTracks, active, chain);
-    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
-      ASSERT_EQ(chain[t], expected[t]) << "track " << t << " sample " << i;
+    feeder.single = stretch % 5 == 4;
+    feeder.feed(eq.bank, active, samples, kStretch);
+    for (int i = 0; i < kStretch; ++i) {
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        ASSERT_EQ(samples[i * kMaxTracks + t], expected[i * kMaxTracks + t])
+            << "track " << t << " sample " << stretch * kStretch + i;
+      }
     }
   }
   for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
@@ -176,7 +209,7 @@ TEST(EqualiserBank, FourTracksAtOnceFollowTheCascadeLawBitForBit) {
   }
 }
 
-TEST(EqualiserBank, ACascadeRestsOnSilenceAndWakesOnTheFirstInput) {
+TEST(EqualiserBank, ACascadeRestsOnSilenceFadesToExactZeroAndWakesOnTheFirstInput) {
   RandomEqualisers eq(0.5f);
   std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
   float active[kMaxTracks] = {};
@@ -203,19 +236,24 @@ TEST(EqualiserBank, ACascadeRestsOnSilenceAndWakesOnTheFirstInput) {
   };
   run(5000, true);
   EXPECT_FALSE(eq.bank.trackResting(3));
+  worst = 0.0f;
   run(200000, false);
-  // While resting, the held value stays within the filters' own circling.
-  EXPECT_LT(worst, 1e-7f);
+  // While resting the output fades from the cascade's floor (the 0.00001
+  // input substitute through up to +20 dB of low shelf, or 2·3.2 - 1 per
+  // pass at target 2) to exactly 0: it differs from the never-resting law by
+  // at most that floor.
+  EXPECT_LT(worst, 3e-4f);
   EXPECT_FALSE(eq.bank.trackResting(0));
-  // (Track 7, target 2, may circle more widely than the resting range and
-  // then simply goes on filtering.)
-  for (int t = 4; t < RandomEqualisers::kTracks; ++t) {
-    if (t != 7) {
-      EXPECT_TRUE(eq.bank.trackResting(t)) << t;
-    }
+  for (int t = 1; t < RandomEqualisers::kTracks; ++t) {
+    // (Track 7, target 2, may circle more widely than the resting range and
+    // then simply goes on filtering.)
+    if (t == 7 && !eq.bank.trackResting(t)) continue;
+    EXPECT_TRUE(eq.bank.trackSilent(t)) << t;
+    EXPECT_EQ(eq.bank.processTrack(t, active[t], 0.0f), 0.0f) << t;
   }
   run(3, true);  // the first sound wakes every cascade
   for (int t = 0; t < RandomEqualisers::kTracks; ++t) EXPECT_FALSE(eq.bank.trackResting(t));
+  worst = 0.0f;
   run(20000, true);
   // Waking from a state a few last bits away from the reference's: the
   // difference stays 100 dB below the signal (these cascades reach +60 dB).
@@ -228,6 +266,50 @@ TEST(EqualiserBank, ACascadeRestsOnSilenceAndWakesOnTheFirstInput) {
   settings.reset();
   eq.bank.applyBandNow(9, 1, settings, 44100.0f);
   EXPECT_FALSE(eq.bank.trackResting(9));
+}
+
+TEST(EqualiserBank, RunsOfAnyLengthGiveTheSameOutputAsSingleSamples) {
+  // Sound, long silences (resting, fading, silent), single tracks waking,
+  // targets and coefficients changing between runs: every output and the
+  // resting state agree bit for bit.
+  RandomEqualisers single(0.5f), runs(0.5f);
+  RunFeeder bySample, byRun;
+  bySample.single = true;
+  std::mt19937 random{3};
+  std::uniform_real_distribution<float> signal(-1.0f, 1.0f), unit(0.0f, 1.0f);
+  float active[kMaxTracks] = {};
+  std::fill(active, active + RandomEqualisers::kTracks, 1.0f);
+  int resting = 0;
+  for (int stretch = 0; stretch < 24; ++stretch) {
+    const int frames = stretch % 3 == 1 ? 9000 : 611;
+    std::vector<float> samples(frames * kMaxTracks);
+    for (int i = 0; i < frames; ++i) {
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        const bool sounds = stretch % 3 == 0 || (stretch % 3 == 2 && t == stretch % 12 && i > 300);
+        samples[i * kMaxTracks + t] = sounds ? 0.5f * signal(random) : 0.0f;
+      }
+    }
+    std::vector<float> other = samples;
+    bySample.feed(single.bank, active, samples, frames);
+    byRun.feed(runs.bank, active, other, frames);
+    for (int i = 0; i < frames * kMaxTracks; ++i) {
+      ASSERT_EQ(samples[i], other[i]) << "stretch " << stretch << " sample " << i / kMaxTracks;
+    }
+    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+      ASSERT_EQ(single.bank.trackResting(t), runs.bank.trackResting(t)) << t;
+      resting += single.bank.trackResting(t) ? 1 : 0;
+    }
+    if (stretch % 4 == 3) {
+      const int t = stretch % 12;
+      active[t] = active[t] == 1.0f ? 2.0f : active[t] == 2.0f ? 0.0f : 1.0f;
+      EqSettings settings;
+      settings.reset();
+      settings.gain[0] = unit(random) - 0.5f;
+      single.bank.applyBandNow((t + 5) % 12, 0, settings, 44100.0f);
+      runs.bank.applyBandNow((t + 5) % 12, 0, settings, 44100.0f);
+    }
+  }
+  EXPECT_GT(resting, 0);
 }
 
 }  // namespace
