@@ -1,8 +1,9 @@
 #include "drum/engine/equaliser_bank.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "drum/engine/track_settings.h"
@@ -62,9 +63,38 @@ inline void gatherLanes(float (*chain)[kMaxRun], int t0, int used, int start, in
       x[i + 3] = (EqLanes)r3;
     }
   }
+  if (used == kEqLanes) {
+    for (; i < count; ++i) {
+      x[i] = EqLanes{chain[t0][start + i], chain[t0 + 1][start + i], chain[t0 + 2][start + i],
+                     chain[t0 + 3][start + i]};
+    }
+  }
   for (; i < count; ++i) {
     for (int k = 0; k < kEqLanes; ++k) x[i][k] = k < used ? chain[t0 + k][start + i] : 0.0f;
   }
+}
+
+// Whether the rows of the lanes that are on hold exactly 0 (either sign) over the run.
+inline bool silentRows(float (*chain)[kMaxRun], int t0, int used, EqLaneMask on, int start,
+                       int count) {
+  __m128i bits = _mm_setzero_si128();
+  uint32_t tail = 0;
+  for (int k = 0; k < used; ++k) {
+    if (on[k] == 0) continue;
+    const float* row = &chain[t0 + k][start];
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      bits = _mm_or_si128(bits, _mm_castps_si128(_mm_loadu_ps(row + i)));
+    }
+    for (; i < count; ++i) {
+      uint32_t value;
+      std::memcpy(&value, row + i, sizeof value);
+      tail |= value;
+    }
+  }
+  bits = _mm_and_si128(bits, _mm_set1_epi32(0x7fffffff));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xffff &&
+         (tail & 0x7fffffffu) == 0;
 }
 
 // The reverse of gatherLanes (rows from `used` on are not written).
@@ -100,6 +130,7 @@ inline void runStage(EqBandLanes& b, int pass, EqLanes* x, int from, int to, EqL
   EqLanes dry = lanes(1.0f) - w;
   EqLanes low = lowest, high = highest;
   EqLaneMask rose{};
+#pragma GCC unroll 2
   for (int i = from; i < to; ++i) {
     if constexpr (!kWetStands) {
       const EqLanes next = wetStep(w, target);
@@ -152,22 +183,31 @@ inline void runCascade(EqTrackGroup& group, EqLanes* x, int from, int to, EqLane
     }
   }
   group.windowMoved |= moved;
+  group.windowWatched = group.windowWatched || kWatch;
 }
 
 // Samples [start, start + count) of one group, all within one watch window.
 void runGroup(EqTrackGroup& group, EqLaneMask on, float (*chain)[kMaxRun], int t0, int used,
               int start, int count) {
+  const EqLaneMask resting = group.resting & on;
+  if (allLanes(~on | resting) && !anyLane(on & ((EqLaneMask)group.held != 0)) &&
+      silentRows(chain, t0, used, on, start, count)) {
+    return;  // resting on exact silence: 0 in, 0 out
+  }
   EqLanes x[kMaxRun];
   gatherLanes(chain, t0, used, start, count, x);
-  // Where each lane's input is first non-zero (count: nowhere).
+  // Where each resting lane's input is first non-zero (count: nowhere).
   EqLaneMask firstSound = maskLanes(count);
   EqLaneMask sounded{};
-  for (int i = count - 1; i >= 0; --i) {
-    const EqLaneMask sound = x[i] != lanes(0.0f);
-    firstSound = sound ? maskLanes(i) : firstSound;
-    sounded |= sound;
+  if (anyLane(resting)) {
+    for (int i = count - 1; i >= 0; --i) {
+      const EqLaneMask sound = x[i] != lanes(0.0f);
+      firstSound = sound ? maskLanes(i) : firstSound;
+      sounded |= sound;
+    }
+  } else {
+    for (int i = 0; i < count; ++i) sounded |= x[i] != lanes(0.0f);
   }
-  const EqLaneMask resting = group.resting & on;
   group.windowSilent &= ~sounded;
   group.resting &= ~(on & sounded);  // woken at their first sound
   // A resting lane keeps its held output until it wakes; the others compute
@@ -178,9 +218,6 @@ void runGroup(EqTrackGroup& group, EqLaneMask on, float (*chain)[kMaxRun], int t
     from = count;
     for (int k = 0; k < kEqLanes; ++k) {
       if (on[k]) from = std::min(from, holdUntil[k]);
-    }
-    if (from == count && !anyLane(on & ((EqLaneMask)group.held != 0))) {
-      return;  // resting on exact silence: 0 in, 0 out
     }
   }
   const bool allOn = allLanes(on);
@@ -211,7 +248,10 @@ void runGroup(EqTrackGroup& group, EqLaneMask on, float (*chain)[kMaxRun], int t
 }  // namespace
 
 EqualiserBank::EqualiserBank() {
-  for (EqTrackGroup& group : groups_) endWatchWindow(group, EqLaneMask{});
+  for (EqTrackGroup& group : groups_) {
+    group.windowWatched = true;
+    endWatchWindow(group, EqLaneMask{});
+  }
 }
 
 void EqualiserBank::processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun],
@@ -275,9 +315,12 @@ void EqualiserBank::endWatchWindow(EqTrackGroup& group, EqLaneMask on) {
   const EqLaneMask rests = watched & (group.quietWindows >= kEqRestWindows);
   group.resting |= rests;
   group.held = rests ? group.lastOutput : group.held;
-  for (int s = 0; s < kEqStages; ++s) {
-    group.windowLowest[s] = lanes(std::numeric_limits<float>::infinity());
-    group.windowHighest[s] = lanes(-std::numeric_limits<float>::infinity());
+  if (group.windowWatched) {
+    for (int s = 0; s < kEqStages; ++s) {
+      group.windowLowest[s] = lanes(std::numeric_limits<float>::infinity());
+      group.windowHighest[s] = lanes(-std::numeric_limits<float>::infinity());
+    }
+    group.windowWatched = false;
   }
   group.windowSilent = maskLanes(-1);
   group.windowMoved = EqLaneMask{};

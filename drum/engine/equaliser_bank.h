@@ -70,6 +70,7 @@ struct EqTrackGroup {
   EqLaneMask windowSilent{};  // the input was 0 at every sample of this window so far
   EqLaneMask windowMoved{};   // a wet amount moved in this window
   EqLaneMask resting{};
+  bool windowWatched = false;  // the window's lowest and highest outputs were kept
 };
 
 inline constexpr int kEqWatchWindow = 16;
