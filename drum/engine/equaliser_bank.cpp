@@ -384,20 +384,91 @@ void EqualiserBank::setTrackCoefficients(int track, int band, const BiquadCoeffi
   wakeTrack(track);
 }
 
+namespace {
+
+// Both channels of one master band over x[0..count) (lane 0 left, lane 1
+// right): the wet step toward masterOn (unless it stands), the guarded input,
+// one biquadStep, the wet mix, in the order of the scalar law.
+template <bool kWetStands>
+void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count) {
+  const BiquadCoefficients& c = band.coefficients;
+  const EqLanes b0 = lanes(c.b0), b1 = lanes(c.b1), b2 = lanes(c.b2), a1 = lanes(c.a1),
+                a2 = lanes(c.a2), on = lanes(masterOn);
+  const BiquadState& l = band.state[0];
+  const BiquadState& r = band.state[1];
+  EqLanes x1{l.x1, r.x1, 0.0f, 0.0f}, x2{l.x2, r.x2, 0.0f, 0.0f};
+  EqLanes y1{l.y1, r.y1, 0.0f, 0.0f}, y2{l.y2, r.y2, 0.0f, 0.0f};
+  EqLanes w{band.wet[0], band.wet[1], 0.0f, 0.0f};
+  EqLanes dry = lanes(1.0f) - w;
+#pragma GCC unroll 2
+  for (int i = 0; i < count; ++i) {
+    if constexpr (!kWetStands) {
+      w = w + lanes(0.01f) * (on - w);
+      dry = lanes(1.0f) - w;
+    }
+    const EqLanes in = nonZeroLanes(x[i]);
+    EqLanes y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    y = zeroBelowTinyLanes(y);
+    x[i] = y * w + dry * in;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+  }
+  for (int k = 0; k < 2; ++k) {
+    band.state[k] = BiquadState{x1[k], x2[k], y1[k], y2[k]};
+    band.wet[k] = w[k];
+  }
+}
+
+}  // namespace
+
 void EqualiserBank::processMaster(float masterOn, float* left, float* right, int32_t frames) {
-  for (EqBand& band : master_) {
-    if (masterOn == 0.0f && !(band.wet[0] > 1e-6f)) continue;
-    float* channels[2] = {left, right};
-    for (int c = 0; c < 2; ++c) {
-      float* samples = channels[c];
-      float& w = band.wet[c];
-      BiquadState& state = band.state[c];
-      for (int32_t i = 0; i < frames; ++i) {
-        w += 0.01f * (masterOn - w);
-        const float x = nonZeroInput(samples[i]);
-        const float y = biquadStep(band.coefficients, state, x);
-        samples[i] = y * w + (1.0f - w) * x;
+  bool active[kEqBands];
+  bool any = false;
+  for (int b = 0; b < kEqBands; ++b) {
+    active[b] = masterOn != 0.0f || master_[b].wet[0] > 1e-6f;
+    any = any || active[b];
+  }
+  if (!any) return;
+  constexpr int kChunk = 64;
+  EqLanes x[kChunk];
+  for (int32_t start = 0; start < frames; start += kChunk) {
+    const int count = static_cast<int>(std::min<int32_t>(kChunk, frames - start));
+    float* l = left + start;
+    float* r = right + start;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      const __m128 low = _mm_unpacklo_ps(_mm_loadu_ps(l + i), _mm_loadu_ps(r + i));
+      const __m128 high = _mm_unpackhi_ps(_mm_loadu_ps(l + i), _mm_loadu_ps(r + i));
+      x[i] = (EqLanes)low;
+      x[i + 1] = (EqLanes)_mm_movehl_ps(low, low);
+      x[i + 2] = (EqLanes)high;
+      x[i + 3] = (EqLanes)_mm_movehl_ps(high, high);
+    }
+    for (; i < count; ++i) x[i] = EqLanes{l[i], r[i], 0.0f, 0.0f};
+    for (int b = 0; b < kEqBands; ++b) {
+      if (!active[b]) continue;
+      EqBand& band = master_[b];
+      // The wet amounts stand when their next step leaves both as they are.
+      const bool stands = band.wet[0] + 0.01f * (masterOn - band.wet[0]) == band.wet[0] &&
+                          band.wet[1] + 0.01f * (masterOn - band.wet[1]) == band.wet[1];
+      if (stands) {
+        runMasterBand<true>(band, masterOn, x, count);
+      } else {
+        runMasterBand<false>(band, masterOn, x, count);
       }
+    }
+    i = 0;
+    for (; i + 4 <= count; i += 4) {
+      const __m128 a = _mm_movelh_ps((__m128)x[i], (__m128)x[i + 1]);
+      const __m128 b = _mm_movelh_ps((__m128)x[i + 2], (__m128)x[i + 3]);
+      _mm_storeu_ps(l + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm_storeu_ps(r + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; i < count; ++i) {
+      l[i] = x[i][0];
+      r[i] = x[i][1];
     }
   }
 }

@@ -158,13 +158,7 @@ float VemoDrums::stepVoiceFade() {
 }
 
 void VemoDrums::equaliseRun(float (*chain)[kMaxRun], int length) {
-  const int n = trackCount_;
-  for (int k = 0; k < length; ++k) {
-    float column[kMaxTracks];
-    for (int t = 0; t < n; ++t) column[t] = chain[t][k];
-    eq_.processTracks(n, eqActive_, column);
-    for (int t = 0; t < n; ++t) chain[t][k] = column[t];
-  }
+  eq_.processTrackRun(trackCount_, eqActive_, chain, length);
 }
 
 namespace {

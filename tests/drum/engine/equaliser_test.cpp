@@ -312,5 +312,51 @@ TEST(EqualiserBank, RunsOfAnyLengthGiveTheSameOutputAsSingleSamples) {
   EXPECT_GT(resting, 0);
 }
 
+TEST(EqualiserBank, MasterBandsFilterBothChannelsAtOnceBitForBit) {
+  // Blocks of any size, the master switched off (its bands fade out and
+  // stop) and on again, exact zeros in the input.
+  EqualiserBank bank;
+  EqBand reference[kEqBands];
+  std::mt19937 random{29};
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), signal(-1.0f, 1.0f);
+  EqSettings settings;
+  settings.reset();
+  for (int band = 0; band < kEqBands; ++band) {
+    settings.frequency[band] = unit(random);
+    settings.q[band] = unit(random);
+    settings.gain[band] = 2.0f * unit(random) - 1.0f;
+    bank.applyBandNow(-1, band, settings, 44100.0f);
+    reference[band].coefficients = bank.masterBand(band).coefficients;
+  }
+  std::uniform_int_distribution<int> blockSize(1, 300);
+  for (int block = 0; block < 400; ++block) {
+    const float masterOn = block < 150 || block >= 300 ? 1.0f : 0.0f;
+    const int frames = blockSize(random);
+    std::vector<float> left(frames), right(frames);
+    for (int i = 0; i < frames; ++i) {
+      left[i] = unit(random) < 0.2f ? 0.0f : signal(random);
+      right[i] = unit(random) < 0.2f ? 0.0f : 0.5f * signal(random);
+    }
+    std::vector<float> expected[2] = {left, right};
+    for (EqBand& band : reference) {
+      if (masterOn == 0.0f && !(band.wet[0] > 1e-6f)) continue;
+      for (int c = 0; c < 2; ++c) {
+        for (float& sample : expected[c]) {
+          band.wet[c] += 0.01f * (masterOn - band.wet[c]);
+          const float x = nonZeroInput(sample);
+          const float y = biquadStep(band.coefficients, band.state[c], x);
+          sample = y * band.wet[c] + (1.0f - band.wet[c]) * x;
+        }
+      }
+    }
+    bank.processMaster(masterOn, left.data(), right.data(), frames);
+    for (int i = 0; i < frames; ++i) {
+      ASSERT_EQ(left[i], expected[0][i]) << "block " << block << " frame " << i;
+      ASSERT_EQ(right[i], expected[1][i]) << "block " << block << " frame " << i;
+    }
+  }
+  EXPECT_EQ(bank.masterBand(1).state[1].y1, reference[1].state[1].y1);
+}
+
 }  // namespace
 }  // namespace vemo::drum
