@@ -45,6 +45,24 @@ inline EqLanes wetStep(EqLanes w, EqLanes target) {
   return w + (EqLanes)((EqLaneMask)(lanes(0.01f) * gap) & (gap > lanes(1e-6f)));
 }
 
+// One biquad of four lanes with its state: the guarded input, biquadStep's
+// arithmetic, then the wet mix y·w + (1 − w)·in (dry = 1 − w).
+struct LaneFilter {
+  EqLanes b0, b1, b2, a1, a2;
+  EqLanes x1, x2, y1, y2;
+
+  EqLanes step(EqLanes x, EqLanes w, EqLanes dry, EqLanes& yOut) {
+    const EqLanes in = nonZeroLanes(x);
+    const EqLanes y = zeroBelowTinyLanes(b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    yOut = y;
+    return y * w + dry * in;
+  }
+};
+
 // x[i] = the values of rows t0.. t0+3 at column start + i, i < count (rows
 // from `used` on read as 0).
 inline void gatherLanes(float (*chain)[kMaxRun], int t0, int used, int start, int count,
@@ -124,8 +142,8 @@ inline void scatterLanes(const EqLanes* x, int t0, int used, int start, int coun
 template <bool kWatch, bool kWetStands>
 inline void runStage(EqBandLanes& b, int pass, EqLanes* x, int from, int to, EqLaneMask on,
                      EqLanes& lowest, EqLanes& highest, EqLaneMask& moved) {
-  const EqLanes b0 = b.b0, b1 = b.b1, b2 = b.b2, a1 = b.a1, a2 = b.a2, target = b.target;
-  EqLanes x1 = b.x1[pass], x2 = b.x2[pass], y1 = b.y1[pass], y2 = b.y2[pass];
+  const EqLanes target = b.target;
+  LaneFilter f{b.b0, b.b1, b.b2, b.a1, b.a2, b.x1[pass], b.x2[pass], b.y1[pass], b.y2[pass]};
   EqLanes w = b.wet[pass];
   EqLanes dry = lanes(1.0f) - w;
   EqLanes low = lowest, high = highest;
@@ -138,23 +156,17 @@ inline void runStage(EqBandLanes& b, int pass, EqLanes* x, int from, int to, EqL
       w = next;
       dry = lanes(1.0f) - w;
     }
-    const EqLanes in = nonZeroLanes(x[i]);
-    EqLanes y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    y = zeroBelowTinyLanes(y);
-    x[i] = y * w + dry * in;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = y;
+    EqLanes y;
+    x[i] = f.step(x[i], w, dry, y);
     if constexpr (kWatch) {
       low = y < low ? y : low;
       high = y > high ? y : high;
     }
   }
-  b.x1[pass] = on ? x1 : b.x1[pass];
-  b.x2[pass] = on ? x2 : b.x2[pass];
-  b.y1[pass] = on ? y1 : b.y1[pass];
-  b.y2[pass] = on ? y2 : b.y2[pass];
+  b.x1[pass] = on ? f.x1 : b.x1[pass];
+  b.x2[pass] = on ? f.x2 : b.x2[pass];
+  b.y1[pass] = on ? f.y1 : b.y1[pass];
+  b.y2[pass] = on ? f.y2 : b.y2[pass];
   if constexpr (!kWetStands) {
     b.wet[pass] = on ? w : b.wet[pass];
     moved |= rose & on;
@@ -392,12 +404,18 @@ namespace {
 template <bool kWetStands>
 void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count) {
   const BiquadCoefficients& c = band.coefficients;
-  const EqLanes b0 = lanes(c.b0), b1 = lanes(c.b1), b2 = lanes(c.b2), a1 = lanes(c.a1),
-                a2 = lanes(c.a2), on = lanes(masterOn);
+  const EqLanes on = lanes(masterOn);
   const BiquadState& l = band.state[0];
   const BiquadState& r = band.state[1];
-  EqLanes x1{l.x1, r.x1, 0.0f, 0.0f}, x2{l.x2, r.x2, 0.0f, 0.0f};
-  EqLanes y1{l.y1, r.y1, 0.0f, 0.0f}, y2{l.y2, r.y2, 0.0f, 0.0f};
+  LaneFilter f{lanes(c.b0),
+               lanes(c.b1),
+               lanes(c.b2),
+               lanes(c.a1),
+               lanes(c.a2),
+               EqLanes{l.x1, r.x1, 0.0f, 0.0f},
+               EqLanes{l.x2, r.x2, 0.0f, 0.0f},
+               EqLanes{l.y1, r.y1, 0.0f, 0.0f},
+               EqLanes{l.y2, r.y2, 0.0f, 0.0f}};
   EqLanes w{band.wet[0], band.wet[1], 0.0f, 0.0f};
   EqLanes dry = lanes(1.0f) - w;
 #pragma GCC unroll 2
@@ -406,17 +424,11 @@ void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count) {
       w = w + lanes(0.01f) * (on - w);
       dry = lanes(1.0f) - w;
     }
-    const EqLanes in = nonZeroLanes(x[i]);
-    EqLanes y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    y = zeroBelowTinyLanes(y);
-    x[i] = y * w + dry * in;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = y;
+    EqLanes y;
+    x[i] = f.step(x[i], w, dry, y);
   }
   for (int k = 0; k < 2; ++k) {
-    band.state[k] = BiquadState{x1[k], x2[k], y1[k], y2[k]};
+    band.state[k] = BiquadState{f.x1[k], f.x2[k], f.y1[k], f.y2[k]};
     band.wet[k] = w[k];
   }
 }
