@@ -364,17 +364,19 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // The edit lock as the slots raise it.
   class SlotGate final : public RenderGate {
    public:
-    explicit SlotGate(EditLock& lock) : lock_(lock) {}
+    SlotGate(EditLock& lock, InstrumentLink& instrument) : lock_(lock), instrument_(instrument) {}
     void raise() override { lock_.raise(); }
     void lower() override { lock_.lower(); }
+    void prepareInstrument() override { instrument_.prepare(); }
 
    private:
     EditLock& lock_;
+    InstrumentLink& instrument_;
   };
 
   DrumServices services_;
   EditLock editLock_;
-  SlotGate slotGate_{editLock_};
+  SlotGate slotGate_{editLock_, instrument_};
   EffectSlots effectSlots_;
 
   bool companionHost_ = false;

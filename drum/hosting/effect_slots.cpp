@@ -103,6 +103,8 @@ void EffectSlots::empty(int slot) {
 
 void EffectSlots::install(std::array<std::unique_ptr<Record>, kSlotCount>& replacements) {
   std::array<std::unique_ptr<CPlugin>, kSlotCount> old;
+  if (replacements[kInstrumentSlot] && replacements[kInstrumentSlot]->plugin)
+    gate_.prepareInstrument();
   gate_.raise();
   for (int k = 0; k < kSlotCount; ++k) {
     std::unique_ptr<Record>& replacement = replacements[static_cast<size_t>(k)];

@@ -46,6 +46,9 @@ class RenderGate {
   virtual ~RenderGate() = default;
   virtual void raise() = 0;
   virtual void lower() = 0;
+  // Host thread, before an instrument is published into its slot (the lock
+  // not raised): whatever the render needs to feed it is made here.
+  virtual void prepareInstrument() {}
 };
 
 enum class SlotState { Empty, Live, Dormant };

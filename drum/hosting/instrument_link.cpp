@@ -46,18 +46,33 @@ bool InstrumentNoteList::push(const InstrumentNote& note) {
   return true;
 }
 
-InstrumentLink::InstrumentLink() {
+InstrumentLink::NoteBuffers::NoteBuffers() {
   static_assert(offsetof(EventBlock, numEvents) == offsetof(vst::VstEvents, numEvents));
   static_assert(offsetof(EventBlock, events) == offsetof(vst::VstEvents, events));
-  static_assert(kTuneScaleCells + kTuneScaleCount == kCells);
-  for (std::atomic<float>& value : values_) value.store(0.0f, std::memory_order_relaxed);
-  for (size_t i = 0; i < records_.size(); ++i) {
-    vst::VstMidiEvent& record = records_[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    vst::VstMidiEvent& record = records[i];
     record.type = vst::kVstMidiType;
     record.byteSize = sizeof(vst::VstMidiEvent);
     record.flags = vst::kVstMidiEventIsRealtime;
-    block_.events[i] = reinterpret_cast<vst::VstEvent*>(&record);
+    block.events[i] = reinterpret_cast<vst::VstEvent*>(&record);
   }
+}
+
+InstrumentLink::InstrumentLink() {
+  static_assert(kTuneScaleCells + kTuneScaleCount == kCells);
+  for (std::atomic<float>& value : values_) value.store(0.0f, std::memory_order_relaxed);
+}
+
+void InstrumentLink::prepare() {
+  std::call_once(prepared_, [this] {
+    ownedBuffers_ = std::make_unique<NoteBuffers>();
+    buffers_.store(ownedBuffers_.get(), std::memory_order_release);
+  });
+}
+
+int InstrumentLink::pendingFromRender() const {
+  const NoteBuffers* buffers = buffers_.load(std::memory_order_acquire);
+  return buffers != nullptr ? buffers->renderNotes.size() : 0;
 }
 
 int InstrumentLink::cellOf(int32_t index) {
@@ -76,7 +91,10 @@ int32_t InstrumentLink::indexOf(int cell) {
   return -1;
 }
 
-bool InstrumentLink::postFromRender(const InstrumentNote& note) { return renderNotes_.push(note); }
+bool InstrumentLink::postFromRender(const InstrumentNote& note) {
+  NoteBuffers* buffers = buffers_.load(std::memory_order_acquire);
+  return buffers != nullptr && buffers->renderNotes.push(note);
+}
 
 bool InstrumentLink::tryLockShared() {
   return !sharedLock_.exchange(true, std::memory_order_acquire);
@@ -90,8 +108,10 @@ void InstrumentLink::lockShared() {
 void InstrumentLink::unlockShared() { sharedLock_.store(false, std::memory_order_release); }
 
 bool InstrumentLink::post(const InstrumentNote& note) {
+  NoteBuffers* buffers = buffers_.load(std::memory_order_acquire);
+  if (buffers == nullptr) return false;
   lockShared();
-  const bool kept = sharedNotes_.push(note);
+  const bool kept = buffers->sharedNotes.push(note);
   unlockShared();
   return kept;
 }
@@ -120,32 +140,35 @@ void InstrumentLink::sendParameters(HostedSlot& instrument) {
 
 void InstrumentLink::deliver(HostedSlot& instrument, int32_t frames) {
   sendParameters(instrument);
+  NoteBuffers* buffers = buffers_.load(std::memory_order_acquire);
+  if (buffers == nullptr) return;
+  InstrumentNoteList& renderNotes = buffers->renderNotes;
 
   // Notes from other threads join the render's when their list is free.
   if (tryLockShared()) {
-    for (int i = 0; i < sharedNotes_.size(); ++i) renderNotes_.push(sharedNotes_[i]);
-    sharedNotes_.clear();
+    for (int i = 0; i < buffers->sharedNotes.size(); ++i) renderNotes.push(buffers->sharedNotes[i]);
+    buffers->sharedNotes.clear();
     unlockShared();
   }
-  const int count = renderNotes_.size();
+  const int count = renderNotes.size();
   if (count == 0) return;
 
   // Ordered by deltaFrames, equal ones in the order they came (an insertion
   // sort: the list is short and must not allocate).
   for (int i = 1; i < count; ++i) {
-    const InstrumentNote note = renderNotes_[i];
+    const InstrumentNote note = renderNotes[i];
     int j = i;
-    for (; j > 0 && renderNotes_[j - 1].deltaFrames > note.deltaFrames; --j)
-      renderNotes_[j] = renderNotes_[j - 1];
-    renderNotes_[j] = note;
+    for (; j > 0 && renderNotes[j - 1].deltaFrames > note.deltaFrames; --j)
+      renderNotes[j] = renderNotes[j - 1];
+    renderNotes[j] = note;
   }
 
   int due = 0;
   int kept = 0;
   for (int i = 0; i < count; ++i) {
-    InstrumentNote note = renderNotes_[i];
+    InstrumentNote note = renderNotes[i];
     if (note.deltaFrames < frames) {
-      vst::VstMidiEvent& record = records_[static_cast<size_t>(due++)];
+      vst::VstMidiEvent& record = buffers->records[static_cast<size_t>(due++)];
       record.deltaFrames = std::max(note.deltaFrames, 0);
       record.midiData[0] = static_cast<char>(note.status);
       record.midiData[1] = static_cast<char>(note.note);
@@ -153,20 +176,23 @@ void InstrumentLink::deliver(HostedSlot& instrument, int32_t frames) {
       record.midiData[3] = 0;
     } else {
       note.deltaFrames -= frames;
-      renderNotes_[kept++] = note;
+      renderNotes[kept++] = note;
     }
   }
-  renderNotes_.truncate(kept);
+  renderNotes.truncate(kept);
   if (due == 0) return;
-  block_.numEvents = due;
-  instrument.sendEvents(reinterpret_cast<vst::VstEvents*>(&block_));
+  buffers->block.numEvents = due;
+  instrument.sendEvents(reinterpret_cast<vst::VstEvents*>(&buffers->block));
 }
 
 void InstrumentLink::discard() {
-  renderNotes_.clear();
-  if (tryLockShared()) {
-    sharedNotes_.clear();
-    unlockShared();
+  NoteBuffers* buffers = buffers_.load(std::memory_order_acquire);
+  if (buffers != nullptr) {
+    buffers->renderNotes.clear();
+    if (tryLockShared()) {
+      buffers->sharedNotes.clear();
+      unlockShared();
+    }
   }
   for (std::atomic<uint64_t>& word : changed_) word.store(0, std::memory_order_relaxed);
 }

@@ -11,6 +11,12 @@
 // the notes are ordered by deltaFrames; those due in the block go out as one
 // VstEvents block built in place, later ones wait for their block.
 //
+// The note lists and the block handed to the instrument (about 28 KiB) are
+// made by prepare() on the host thread before an instrument first goes into
+// the slot, and kept until the link goes: an instance that never hosts an
+// instrument does not carry them, and notes posted before then are dropped
+// (no instrument could hear them).
+//
 // Parameters. Each private index has one cell holding its latest value and
 // a changed flag: any thread writes, the render sends what changed (values
 // that change twice within a block are sent once, with the later value).
@@ -22,6 +28,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "platform/vst/vst_abi.h"
 
@@ -78,6 +86,10 @@ class InstrumentLink {
   InstrumentLink(const InstrumentLink&) = delete;
   InstrumentLink& operator=(const InstrumentLink&) = delete;
 
+  // Host thread: makes the note buffers if they are not there yet; call it
+  // before an instrument is published (never from the render).
+  void prepare();
+
   // A note from the render's own thread (step clock, event dispatch).
   bool postFromRender(const InstrumentNote& note);
   // A note from any other thread (previews, the play switch); waits only
@@ -95,7 +107,7 @@ class InstrumentLink {
   void discard();
 
   // Notes waiting in the render's list (tests).
-  int pendingFromRender() const { return renderNotes_.size(); }
+  int pendingFromRender() const;
 
   // The spin lock of the shared list (tests hold it to see a busy render).
   void lockShared();
@@ -109,13 +121,6 @@ class InstrumentLink {
   bool tryLockShared();
   void sendParameters(HostedSlot& instrument);
 
-  InstrumentNoteList renderNotes_;  // the render's thread only
-  InstrumentNoteList sharedNotes_;  // behind sharedLock_
-  std::atomic<bool> sharedLock_{false};
-
-  std::array<std::atomic<float>, kCells> values_;
-  std::array<std::atomic<uint64_t>, kWords> changed_{};
-
   // The block handed to effProcessEvents: the header with room for every
   // pointer, and the records.
   struct EventBlock {
@@ -123,8 +128,21 @@ class InstrumentLink {
     intptr_t reserved = 0;
     vst::VstEvent* events[kInstrumentEventCapacity] = {};
   };
-  EventBlock block_;
-  std::array<vst::VstMidiEvent, kInstrumentEventCapacity> records_{};
+  struct NoteBuffers {
+    NoteBuffers();
+    InstrumentNoteList renderNotes;  // the render's thread only
+    InstrumentNoteList sharedNotes;  // behind sharedLock_
+    EventBlock block;
+    std::array<vst::VstMidiEvent, kInstrumentEventCapacity> records{};
+  };
+
+  std::once_flag prepared_;
+  std::unique_ptr<NoteBuffers> ownedBuffers_;
+  std::atomic<NoteBuffers*> buffers_{nullptr};  // set once by prepare()
+  std::atomic<bool> sharedLock_{false};
+
+  std::array<std::atomic<float>, kCells> values_;
+  std::array<std::atomic<uint64_t>, kWords> changed_{};
 };
 
 }  // namespace vemo::drum

@@ -66,7 +66,8 @@ struct Kit {
   std::unique_ptr<VemoDrums> drums;
   size_t constructionHeap = 0;
 
-  Kit() {
+  // trackCount: the machine's tracks (12 or 8); all of them are set up.
+  explicit Kit(int trackCount = kTracks) {
     for (int t = 0; t < kTracks; ++t)
       files.files["/kit/" + std::to_string(t) + ".wav"] = drumSound(t);
     hostTime = vst::VstTimeInfo{};
@@ -76,6 +77,7 @@ struct Kit {
 
     DrumServices services;
     services.settings = std::make_shared<vemo::os::MemorySettingsStore>();
+    services.settings->writeDword(kSettingsKey, "ChannelNumber", static_cast<uint32_t>(trackCount));
     services.files = &files;
     services.clock = &vemo::os::systemClock();
     services.instances = &instances;
@@ -104,15 +106,16 @@ struct Kit {
   }
 };
 
-// Sends the note-ons of every 16th that falls into the block at position.
-void sendSixteenths(VemoDrums& drums, int64_t position) {
+// Sends the note-ons of every 16th that falls into the block at position,
+// to the first `sounding` tracks.
+void sendSixteenths(VemoDrums& drums, int64_t position, int sounding = kTracks) {
   vst::VstMidiEvent notes[kTracks]{};
   vst::VstEvent* list[kTracks];
   int count = 0;
   const int64_t step = static_cast<int64_t>(std::ceil(position / kSixteenth));
   const double at = step * kSixteenth;
   if (at >= static_cast<double>(position + kBlock)) return;
-  for (int t = 0; t < kTracks; ++t) {
+  for (int t = 0; t < sounding; ++t) {
     vst::VstMidiEvent& e = notes[t];
     e.type = vst::kVstMidiType;
     e.byteSize = sizeof(e);
@@ -132,14 +135,16 @@ void sendSixteenths(VemoDrums& drums, int64_t position) {
 // One timed block: a function of its own so that an instruction counter can
 // count these blocks alone (callgrind --toggle-collect='*timedBlock*'; see
 // drum_instructions.sh), leaving out the set-up and the settling blocks.
-[[gnu::noinline]] void timedBlock(VemoDrums& drums, float** outputs, int64_t position, bool notes) {
-  if (notes) sendSixteenths(drums, position);
+[[gnu::noinline]] void timedBlock(VemoDrums& drums, float** outputs, int64_t position,
+                                  int sounding) {
+  if (sounding > 0) sendSixteenths(drums, position, sounding);
   drums.processReplacing(nullptr, outputs, kBlock);
 }
 
-void BM_DrumKit(benchmark::State& state) {
-  const bool notes = state.range(0) != 0;
-  Kit kit;
+// The kit with `sounding` of its tracks played, on a machine of trackCount
+// tracks.
+void runKit(benchmark::State& state, int sounding, int trackCount) {
+  Kit kit(trackCount);
   std::vector<float> left(kBlock), right(kBlock);
   float* outputs[] = {left.data(), right.data()};
   int64_t position = 0;
@@ -149,7 +154,7 @@ void BM_DrumKit(benchmark::State& state) {
     hostTime.samplePos += kBlock;
   }
   for (auto _ : state) {
-    timedBlock(*kit.drums, outputs, position, notes);
+    timedBlock(*kit.drums, outputs, position, sounding);
     position += kBlock;
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
@@ -159,7 +164,27 @@ void BM_DrumKit(benchmark::State& state) {
   state.counters["sizeof_KiB"] = static_cast<double>(sizeof(VemoDrums)) / 1024.0;
   state.counters["heap_KiB"] = static_cast<double>(kit.constructionHeap) / 1024.0;
 }
+
+void BM_DrumKit(benchmark::State& state) {
+  runKit(state, state.range(0) != 0 ? kTracks : 0, kTracks);
+}
 BENCHMARK(BM_DrumKit)->ArgName("notes")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Idle tracks (no voice sounding, equaliser on and settled): one track of
+// twelve played; and the silent machine with 8 tracks instead of 12. With
+// BM_DrumKit (12 played, none played) they give a track's cost by what it
+// does (drum_instructions.sh prints them): idle = (none of 12 - none of 8)
+// / 4; sounding = idle + (12 played - 1 played) / 11. The equalisers run
+// four tracks to a vector and a group rests only when all four do, so the
+// played track's three neighbours cost more than idle tracks elsewhere.
+void BM_DrumIdleTracks(benchmark::State& state) {
+  runKit(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_DrumIdleTracks)
+    ->ArgNames({"sounding", "tracks"})
+    ->Args({1, 12})
+    ->Args({0, 8})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same kit played by its own sequencer: all 12 tracks with a note on
 // every step and a fill of 3 (four hits per step), 180 BPM.
@@ -180,7 +205,7 @@ void BM_DrumSequencer(benchmark::State& state) {
     hostTime.samplePos += kBlock;
   }
   for (auto _ : state) {
-    timedBlock(*kit.drums, outputs, 0, false);
+    timedBlock(*kit.drums, outputs, 0, 0);
     hostTime.samplePos += kBlock;
     benchmark::DoNotOptimize(left.data());
   }

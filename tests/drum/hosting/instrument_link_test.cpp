@@ -51,11 +51,19 @@ class FakeInstrument : public HostedSlot {
 TEST(InstrumentLink, NotesGoOutInTimeOrderAndLaterOnesWaitForTheirBlock) {
   InstrumentLink link;
   FakeInstrument instrument;
+  // Before prepare (no instrument was ever there) notes have nowhere to wait.
+  EXPECT_FALSE(link.postFromRender({0, 0x90, 36, 100}));
+  EXPECT_FALSE(link.post({0, 0x90, 36, 100}));
+  link.deliver(instrument, 512);
+  link.discard();
+  EXPECT_TRUE(instrument.blocks.empty());
+  link.prepare();
   link.postFromRender({300, 0x90, 36, 100});
   link.postFromRender({10, 0x90, 37, 90});
   link.postFromRender({700, 0x80, 36, 0});  // beyond this block of 512
   link.postFromRender({10, 0x80, 38, 0});   // same time: stays after the first
   link.post({0, 0x90, 40, 127});            // a preview
+  link.prepare();                           // again: keeps what waits
   link.deliver(instrument, 512);
   ASSERT_EQ(instrument.blocks.size(), 1u);
   EXPECT_EQ(instrument.blocks[0],
@@ -71,6 +79,7 @@ TEST(InstrumentLink, NotesGoOutInTimeOrderAndLaterOnesWaitForTheirBlock) {
 
 TEST(InstrumentLink, AFullListDropsTheNewestAndABusyListWaitsOneBlock) {
   InstrumentLink link;
+  link.prepare();
   FakeInstrument instrument;
   for (int i = 0; i < kInstrumentEventCapacity; ++i) {
     EXPECT_TRUE(link.postFromRender({i % 7, 0x90, static_cast<uint8_t>(i % 128), 1}));
