@@ -7,8 +7,8 @@ namespace {
 
 // Every entry from the host passes through one of these; nothing thrown
 // inside a plug-in may cross into the host.
-intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                       float opt) {
+intptr_t VSTCALLBACK dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                   void* ptr, float opt) {
   AudioEffect* object = AudioEffect::fromAeffect(effect);
   if (object == nullptr) return 0;
   try {
@@ -18,7 +18,8 @@ intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
   }
 }
 
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+void VSTCALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
+                                       int32_t frames) {
   AudioEffect* object = AudioEffect::fromAeffect(effect);
   if (object == nullptr || frames <= 0) return;
   try {
@@ -27,8 +28,8 @@ void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int
   }
 }
 
-void processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
-                                 int32_t frames) {
+void VSTCALLBACK processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
+                                             int32_t frames) {
   AudioEffect* object = AudioEffect::fromAeffect(effect);
   if (object == nullptr || frames <= 0) return;
   try {
@@ -37,7 +38,7 @@ void processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outp
   }
 }
 
-void setParameterEntry(AEffect* effect, int32_t index, float value) {
+void VSTCALLBACK setParameterEntry(AEffect* effect, int32_t index, float value) {
   AudioEffect* object = AudioEffect::fromAeffect(effect);
   if (object == nullptr) return;
   try {
@@ -46,7 +47,7 @@ void setParameterEntry(AEffect* effect, int32_t index, float value) {
   }
 }
 
-float getParameterEntry(AEffect* effect, int32_t index) {
+float VSTCALLBACK getParameterEntry(AEffect* effect, int32_t index) {
   AudioEffect* object = AudioEffect::fromAeffect(effect);
   if (object == nullptr) return 0.0f;
   try {

@@ -24,8 +24,8 @@ struct ConstructionScope {
   HostContext* previous;
 };
 
-intptr_t hostCallbackEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                           void* ptr, float opt) {
+intptr_t VSTCALLBACK hostCallbackEntry(AEffect* effect, int32_t opcode, int32_t index,
+                                       intptr_t value, void* ptr, float opt) {
   HostContext* context = nullptr;
   if (effect != nullptr && effect->user != nullptr) {
     context = &static_cast<HostedPlugin*>(effect->user)->context();

@@ -4,7 +4,8 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::audioMasterCallback host) {
+__attribute__((visibility("default"))) vst::AEffect* VSTCALLBACK
+VSTPluginMain(vst::audioMasterCallback host) {
   if (host == nullptr) return nullptr;
   try {
     const auto version =

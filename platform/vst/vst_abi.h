@@ -6,21 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 
+// Every function that crosses the interface uses the platform's C calling
+// convention. On 32-bit Windows that is cdecl, written out so that no compiler
+// option (such as one making stdcall the default) can change it.
+#if defined(_WIN32) && defined(__i386__)
+#define VSTCALLBACK __cdecl
+#else
+#define VSTCALLBACK
+#endif
+
 namespace vst {
 
 struct AEffect;
 
-using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                         intptr_t value, void* ptr, float opt);
-using AEffectDispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                           intptr_t value, void* ptr, float opt);
-using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
-                                    int32_t sampleFrames);
-using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                          int32_t sampleFrames);
-using AEffectSetParameterProc = void (*)(AEffect* effect, int32_t index, float value);
-using AEffectGetParameterProc = float (*)(AEffect* effect, int32_t index);
-using PluginEntryProc = AEffect* (*)(audioMasterCallback host);
+using audioMasterCallback = intptr_t(VSTCALLBACK*)(AEffect* effect, int32_t opcode, int32_t index,
+                                                   intptr_t value, void* ptr, float opt);
+using AEffectDispatcherProc = intptr_t(VSTCALLBACK*)(AEffect* effect, int32_t opcode, int32_t index,
+                                                     intptr_t value, void* ptr, float opt);
+using AEffectProcessProc = void(VSTCALLBACK*)(AEffect* effect, float** inputs, float** outputs,
+                                              int32_t sampleFrames);
+using AEffectProcessDoubleProc = void(VSTCALLBACK*)(AEffect* effect, double** inputs,
+                                                    double** outputs, int32_t sampleFrames);
+using AEffectSetParameterProc = void(VSTCALLBACK*)(AEffect* effect, int32_t index, float value);
+using AEffectGetParameterProc = float(VSTCALLBACK*)(AEffect* effect, int32_t index);
+using PluginEntryProc = AEffect*(VSTCALLBACK*)(audioMasterCallback host);
 
 constexpr int32_t fourCharCode(const char (&code)[5]) {
   return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
@@ -272,15 +281,35 @@ constexpr size_t kVstExtendedStrLen = 64;
 
 constexpr int32_t kVstVersion = 2400;
 
+// The layout hosts of both widths expect: pointer-sized fields (the function
+// pointers, resvd1/resvd2, object, user, the events' reserved field and
+// pointers) are 8 bytes and 8-aligned on 64-bit systems, 4 bytes on 32-bit ones.
 static_assert(sizeof(VstEvent) == 32);
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(sizeof(VstPinProperties) == 128);
 static_assert(sizeof(ERect) == 8);
 static_assert(sizeof(VstTimeInfo) == 8 * 8 + 6 * 4);
+static_assert(offsetof(VstEvents, events) == 2 * sizeof(intptr_t));
 #if INTPTR_MAX == INT64_MAX
+static_assert(sizeof(void*) == 8);
 static_assert(sizeof(AEffect) == 192);
+static_assert(offsetof(AEffect, resvd1) == 64);
+static_assert(offsetof(AEffect, initialDelay) == 80);
 static_assert(offsetof(AEffect, object) == 96);
 static_assert(offsetof(AEffect, uniqueID) == 112);
+static_assert(offsetof(AEffect, processReplacing) == 120);
+static_assert(offsetof(AEffect, future) == 136);
+static_assert(sizeof(VstEvents) == 32);
+#else
+static_assert(sizeof(void*) == 4);
+static_assert(sizeof(AEffect) == 144);
+static_assert(offsetof(AEffect, resvd1) == 40);
+static_assert(offsetof(AEffect, initialDelay) == 48);
+static_assert(offsetof(AEffect, object) == 64);
+static_assert(offsetof(AEffect, uniqueID) == 72);
+static_assert(offsetof(AEffect, processReplacing) == 80);
+static_assert(offsetof(AEffect, future) == 88);
+static_assert(sizeof(VstEvents) == 16);
 #endif
 
 }  // namespace vst
