@@ -14,10 +14,12 @@ IntervalTimer::~IntervalTimer() {
   stopping_ = true;
   wake_.notify_all();
   std::thread thread = std::move(thread_);
+  ModuleHold hold = std::move(threadHold_);
   lock.unlock();
   if (thread.joinable()) {
     if (thread.get_id() == std::this_thread::get_id()) {
       thread.detach();  // destroyed by its own callback: it cannot join itself
+      hold.abandon();   // and its code must stay while it runs on
     } else {
       thread.join();
     }
@@ -121,12 +123,16 @@ std::shared_ptr<IntervalTimer::Subscription> IntervalTimer::removeLocked(const v
 
 bool IntervalTimer::startThreadLocked() {
   stopping_ = false;
+  // Taken before the thread exists and released only after it was joined,
+  // so the module cannot be unloaded while the thread runs its code.
+  ModuleHold hold = ModuleHold::ofThisCode();
   try {
     thread_ = std::thread(&IntervalTimer::run, this);
   } catch (const std::system_error&) {
     threadId_ = {};
     return false;
   }
+  threadHold_ = std::move(hold);
   threadId_ = thread_.get_id();
   return true;
 }
@@ -134,8 +140,10 @@ bool IntervalTimer::startThreadLocked() {
 // Joins a thread that was told to stop; the mutex is released meanwhile.
 void IntervalTimer::joinStoppedThread(std::unique_lock<std::mutex>& lock) {
   std::thread stopped = std::move(thread_);
+  ModuleHold hold = std::move(threadHold_);
   lock.unlock();
   stopped.join();
+  hold = ModuleHold();  // the thread is gone: its module may be unloaded again
   lock.lock();
   threadId_ = {};
 }
@@ -176,7 +184,16 @@ void IntervalTimer::run() {
 }
 
 IntervalTimer& processTimer() {
+#if defined(_WIN32)
+  // Never destroyed: a static destructor runs inside the loader lock, where
+  // joining the thread would never end. While the thread runs it holds the
+  // module (see startThreadLocked), so a host that unloads the library with
+  // instances still open leaves it loaded; at process exit Windows has ended
+  // the thread before any destructor runs.
+  static IntervalTimer& timer = *new IntervalTimer(kProcessTimerPeriodMs);
+#else
   static IntervalTimer timer(kProcessTimerPeriodMs);
+#endif
   return timer;
 }
 

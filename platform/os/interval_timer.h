@@ -2,8 +2,10 @@
 // callback once per period. The thread is started by the first subscription
 // and stopped and joined when the last subscriber leaves, so a library whose
 // instances are all gone can be unloaded without a thread still running its
-// code. Callbacks run on the timer thread (never on the audio thread), one at
-// a time, in subscription order; a tick that comes late is not made up for.
+// code. Where the system needs it (Windows) a running thread holds the module
+// that contains it, so the library cannot be unloaded under the thread. Callbacks run on the timer
+// thread (never on the audio thread), one at a time, in subscription order; a tick that comes late
+// is not made up for.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/os/module_hold.h"
 
 namespace vemo::os {
 
@@ -68,12 +72,15 @@ class IntervalTimer {
   std::vector<std::shared_ptr<Subscription>> subscriptions_;
   std::vector<std::shared_ptr<Subscription>> tick_;  // the timer thread's list for one tick
   std::thread thread_;
+  ModuleHold threadHold_;     // keeps our module loaded while thread_ may run
   std::thread::id threadId_;  // of the current thread, also while another thread joins it
   bool stopping_ = false;
   const void* runningOwner_ = nullptr;
 };
 
-// The process-wide 40 ms timer of the plug-ins.
+// The process-wide 40 ms timer of the plug-ins. On Windows it is never
+// destroyed and its running thread keeps the library loaded (see
+// module_hold.h); it ends with the last unsubscription.
 inline constexpr uint32_t kProcessTimerPeriodMs = 40;
 IntervalTimer& processTimer();
 
