@@ -25,8 +25,7 @@ std::string folderOf(std::string_view path) {
   return std::string(path.substr(0, folderLength(path)));
 }
 
-bool isAbsolutePath(std::string_view path) {
-#if defined(_WIN32)
+bool isWindowsAbsolutePath(std::string_view path) {
   const auto separator = [](char c) { return c == '\\' || c == '/'; };
   const bool drive = path.size() >= 3 &&
                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
@@ -34,6 +33,11 @@ bool isAbsolutePath(std::string_view path) {
   const bool unc =
       path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
   return drive || unc;
+}
+
+bool isAbsolutePath(std::string_view path) {
+#if defined(_WIN32)
+  return isWindowsAbsolutePath(path);
 #else
   return !path.empty() && path.front() == '/';
 #endif

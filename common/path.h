@@ -27,4 +27,8 @@ std::string folderOf(std::string_view path);
 // single "\" is relative to the application folder on every system.
 bool isAbsolutePath(std::string_view path);
 
+// Whether the path is absolute by Windows' rules (drive or UNC path), on any
+// system: for code that reads paths written on Windows.
+bool isWindowsAbsolutePath(std::string_view path);
+
 }  // namespace vemo

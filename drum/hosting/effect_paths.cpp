@@ -12,11 +12,14 @@ namespace vemo::drum {
 namespace {
 
 // Whether a stored drive or UNC path names a file of this system (Windows),
-// or another system's file found again by name in the effect folder (Linux).
+// or another system's file found again by name in the effect folder (Linux);
+// and the same for a path that starts with '/' the other way round.
 #if defined(_WIN32)
-constexpr bool kDrivePathsAreOwn = true;
+constexpr bool kWindows = true;
+constexpr char kSeparator = '\\';
 #else
-constexpr bool kDrivePathsAreOwn = false;
+constexpr bool kWindows = false;
+constexpr char kSeparator = '/';
 #endif
 
 bool hasDrive(const std::string& path) {
@@ -24,14 +27,32 @@ bool hasDrive(const std::string& path) {
          path[1] == ':';
 }
 
-std::string withSlashes(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
+bool isSeparator(char c) { return c == '/' || (kWindows && c == '\\'); }
+
+std::string withLocalSeparators(std::string path) {
+  std::replace(path.begin(), path.end(), kWindows ? '/' : '\\', kSeparator);
   return path;
 }
 
-std::string withTrailingSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+std::string withTrailingSeparator(std::string folder) {
+  if (!folder.empty() && !isSeparator(folder.back())) folder += kSeparator;
   return folder;
+}
+
+// File names compare as the system compares them: Windows ignores the case
+// of (at least) the ASCII letters.
+char comparable(char c) {
+  return kWindows && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool startsWithName(const std::string& path, const std::string& prefix) {
+  return path.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), path.begin(),
+                    [](char a, char b) { return comparable(a) == comparable(b); });
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && startsWithName(a, b);
 }
 
 bool hasParentComponent(const std::string& path) {
@@ -46,38 +67,58 @@ bool hasParentComponent(const std::string& path) {
 
 bool insideFolder(const std::string& normalPath, const std::string& folder) {
   if (!isAbsolutePath(folder)) return false;
-  const std::string prefix = withTrailingSlash(normalEffectPath(folder));
-  return prefix.size() > 1 && normalPath.size() > prefix.size() && normalPath.starts_with(prefix);
+  const std::string prefix = withTrailingSeparator(normalEffectPath(folder));
+  return prefix.size() > 1 && normalPath.size() > prefix.size() &&
+         startsWithName(normalPath, prefix);
+}
+
+// The entries of a search path variable, split at the separator; only
+// absolute ones count (a relative entry would depend on the current folder).
+void addSearchPath(const std::optional<std::string>& value, char separator,
+                   bool (*absolute)(std::string_view), std::vector<std::string>& result) {
+  if (!value) return;
+  size_t start = 0;
+  while (start <= value->size()) {
+    const size_t end = std::min(value->find(separator, start), value->size());
+    const std::string entry = value->substr(start, end - start);
+    if (absolute(entry)) result.push_back(entry);
+    start = end + 1;
+  }
+}
+
+bool isLinuxAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::filesystem::path pathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace
 
 std::string normalEffectPath(const std::string& path) {
-  std::filesystem::path p(path);
+  std::filesystem::path p = pathFromUtf8(path);
   if (!p.is_absolute()) {
     std::error_code error;
     p = std::filesystem::absolute(p, error);
   }
-  std::string text = p.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  std::string text = utf8FromPath(p.lexically_normal());
+  // Without trailing separators, but a root ("/", "C:\\") keeps its own.
+  const size_t root = utf8FromPath(p.root_path()).size();
+  while (text.size() > std::max<size_t>(root, 1) && isSeparator(text.back())) text.pop_back();
   return text;
 }
 
-std::vector<std::string> standardVstFolders(const os::EnvironmentLookup& environment,
-                                            const os::SpecialFolders& folders) {
+std::vector<std::string> linuxVstFolders(const os::EnvironmentLookup& environment,
+                                         const std::string& home) {
   std::vector<std::string> result;
   for (const char* variable : {"VST_PATH", "LXVST_PATH"}) {
-    const std::optional<std::string> value = environment ? environment(variable) : std::nullopt;
-    if (!value) continue;
-    size_t start = 0;
-    while (start <= value->size()) {
-      const size_t end = std::min(value->find(':', start), value->size());
-      const std::string entry = value->substr(start, end - start);
-      if (!entry.empty() && entry.front() == '/') result.push_back(entry);
-      start = end + 1;
-    }
+    addSearchPath(environment ? environment(variable) : std::nullopt, ':', isLinuxAbsolutePath,
+                  result);
   }
-  const std::string home = folders.userHome();
   if (!home.empty()) {
     result.push_back(home + "/.vst");
     result.push_back(home + "/.lxvst");
@@ -89,20 +130,46 @@ std::vector<std::string> standardVstFolders(const os::EnvironmentLookup& environ
   return result;
 }
 
+std::vector<std::string> windowsVstFolders(const os::EnvironmentLookup& environment,
+                                           const os::SpecialFolders::VstPlaces& places) {
+  std::vector<std::string> result;
+  addSearchPath(environment ? environment("VST_PATH") : std::nullopt, ';', isWindowsAbsolutePath,
+                result);
+  if (isWindowsAbsolutePath(places.registered)) result.push_back(places.registered);
+  if (isWindowsAbsolutePath(places.programFiles)) {
+    result.push_back(places.programFiles + "\\VSTPlugIns");
+    result.push_back(places.programFiles + "\\Steinberg\\VSTPlugins");
+  }
+  if (isWindowsAbsolutePath(places.commonFiles)) {
+    result.push_back(places.commonFiles + "\\VST2");
+    result.push_back(places.commonFiles + "\\Steinberg\\VST2");
+  }
+  return result;
+}
+
+std::vector<std::string> standardVstFolders(const os::EnvironmentLookup& environment,
+                                            const os::SpecialFolders& folders) {
+  if constexpr (kWindows) {
+    return windowsVstFolders(environment, folders.vstPlaces());
+  } else {
+    return linuxVstFolders(environment, folders.userHome());
+  }
+}
+
 std::string localEffectPath(const std::string& stored, const std::string& effectFolder) {
   if (stored.empty()) return {};
   std::string path;
-  const bool ownAbsolute = kDrivePathsAreOwn && isAbsolutePath(stored);
-  if (ownAbsolute) {
-    path = stored;  // an absolute path of this system (Windows: drive or UNC)
-  } else if (hasDrive(stored)) {
-    path = withTrailingSlash(effectFolder) + fileName(stored);
+  if (kWindows && isAbsolutePath(stored)) {
+    path = withLocalSeparators(stored);  // a drive or UNC path of this system
+  } else if (hasDrive(stored) || (kWindows && stored.front() == '/')) {
+    // Another system's absolute path: the library of that name in the effect folder.
+    path = withTrailingSeparator(effectFolder) + fileName(stored);
+  } else if (!kWindows && stored.front() == '/') {
+    path = withLocalSeparators(stored);  // an absolute path of this system
   } else {
-    path = withSlashes(stored);
-    if (path.front() != '/' || stored.front() == '\\') {
-      while (!path.empty() && path.front() == '/') path.erase(path.begin());
-      path = withTrailingSlash(effectFolder) + path;
-    }
+    std::string relative = withLocalSeparators(stored);  // also "\\Name.dll"
+    relative.erase(0, relative.find_first_not_of(kSeparator));
+    path = withTrailingSeparator(effectFolder) + relative;
   }
   // The extension of another system's libraries becomes ours.
   const size_t slash = path.find_last_of("/\\");
@@ -115,9 +182,11 @@ std::string localEffectPath(const std::string& stored, const std::string& effect
 }
 
 std::string storedEffectPath(const std::string& local, const std::string& effectFolder) {
-  const std::string folder = withTrailingSlash(effectFolder);
-  if (!folder.empty() && local.size() > folder.size() && local.starts_with(folder)) {
-    std::string relative = local.substr(folder.size());
+  const std::string folder =
+      withTrailingSeparator(kWindows ? withLocalSeparators(effectFolder) : effectFolder);
+  const std::string path = kWindows ? withLocalSeparators(local) : local;
+  if (!folder.empty() && path.size() > folder.size() && startsWithName(path, folder)) {
+    std::string relative = path.substr(folder.size());
     std::replace(relative.begin(), relative.end(), '/', '\\');
     return relative;
   }
@@ -135,7 +204,7 @@ std::optional<std::string> untrustedReason(const std::string& local, const Effec
     if (insideFolder(normal, folder)) return std::nullopt;
   }
   for (const std::string& chosen : folders.handChosen) {
-    if (!chosen.empty() && normalEffectPath(chosen) == normal) return std::nullopt;
+    if (!chosen.empty() && sameName(normalEffectPath(chosen), normal)) return std::nullopt;
   }
   return "\"" + local + "\" lies outside the effect folder and the VST folders of this system";
 }

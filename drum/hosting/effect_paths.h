@@ -7,7 +7,9 @@
 // folder, inside a standard VST folder of this system, or is a path the user
 // once chose by hand. Paths are compared as written (made absolute and
 // without "." or repeated separators), never through the links they cross:
-// a link the user placed inside the effect folder is the user's choice.
+// a link the user placed inside the effect folder is the user's choice. On
+// Windows separators may be '\' or '/', and names compare without regard to
+// the case of ASCII letters, as the system's file names do.
 #pragma once
 
 #include <optional>
@@ -24,16 +26,28 @@ struct EffectFolders {
   std::vector<std::string> handChosen;       // library paths the user chose by hand
 };
 
-// $VST_PATH and $LXVST_PATH entries, ~/.vst, ~/.lxvst, /usr/lib/vst,
-// /usr/lib/lxvst, /usr/local/lib/vst, /usr/local/lib/lxvst (absolute ones only).
+// The VST 2 folders of this system: linuxVstFolders or windowsVstFolders.
 std::vector<std::string> standardVstFolders(const os::EnvironmentLookup& environment,
                                             const os::SpecialFolders& folders);
 
-// The local file a stored path names: separators become '/'; a Windows path
-// (drive letter) becomes its file name inside the effect folder, and a
+// $VST_PATH and $LXVST_PATH entries (':'-separated), home/.vst, home/.lxvst,
+// /usr/lib/vst, /usr/lib/lxvst, /usr/local/lib/vst, /usr/local/lib/lxvst
+// (absolute ones only).
+std::vector<std::string> linuxVstFolders(const os::EnvironmentLookup& environment,
+                                         const std::string& home);
+
+// %VST_PATH% entries (';'-separated), the folder the registry names, Program
+// Files\VSTPlugIns, Program Files\Steinberg\VSTPlugins, Common Files\VST2
+// and Common Files\Steinberg\VST2 (drive and UNC paths only).
+std::vector<std::string> windowsVstFolders(const os::EnvironmentLookup& environment,
+                                           const os::SpecialFolders::VstPlaces& places);
+
+// The local file a stored path names: separators become this system's; an
+// absolute path of another system (Linux: a drive path; Windows: a path
+// starting with '/') becomes its file name inside the effect folder, and a
 // relative one (also with a leading '\') is taken inside the effect folder;
 // the extension, whatever it is, becomes this system's library extension.
-// An absolute path keeps its folder. Empty for an empty path.
+// An absolute path of this system keeps its folder. Empty for an empty path.
 std::string localEffectPath(const std::string& stored, const std::string& effectFolder);
 
 // The stored form of a library path: relative to the effect folder (with

@@ -37,6 +37,19 @@ class SpecialFolders {
   // empty when the variable is missing.
   std::string defaultEffectFolder() const;
 
+  // What the system says about where VST 2 libraries are installed. On
+  // Windows: the Program Files folder of this process's width and its Common
+  // Files folder ("ProgramFiles" and "CommonProgramFiles" when absolute, else
+  // the known-folder API), and the folder named by the machine-wide registry
+  // value HKEY_LOCAL_MACHINE\SOFTWARE\VST "VSTPluginsPath" (administrators
+  // alone may write it). Linux has none of these: every field stays empty.
+  struct VstPlaces {
+    std::string programFiles;  // without a trailing separator
+    std::string commonFiles;
+    std::string registered;  // absolute, or empty
+  };
+  VstPlaces vstPlaces() const;
+
  private:
   std::string absoluteVariable(const char* name) const;
   std::string underHome(const char* relative) const;

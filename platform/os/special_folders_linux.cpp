@@ -45,4 +45,6 @@ std::string SpecialFolders::defaultEffectFolder() const {
   return vst.empty() ? std::string() : vst + "/VEMO Effects/";
 }
 
+SpecialFolders::VstPlaces SpecialFolders::vstPlaces() const { return {}; }
+
 }  // namespace vemo::os

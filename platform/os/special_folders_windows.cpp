@@ -30,6 +30,27 @@ std::string withoutTrailingSeparators(std::string folder) {
   return folder;
 }
 
+// HKEY_LOCAL_MACHINE\SOFTWARE\VST "VSTPluginsPath" (a 32-bit process reads
+// the 32-bit view, as it loads 32-bit libraries). RRF_RT_REG_SZ also accepts
+// a REG_EXPAND_SZ value and expands its variables.
+std::string registeredVstFolder() {
+  std::wstring value(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    const LSTATUS status = ::RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VST", L"VSTPluginsPath",
+                                          RRF_RT_REG_SZ, nullptr, value.data(), &size);
+    if (status == ERROR_MORE_DATA && size <= 64 * 1024) {
+      value.resize(size / sizeof(wchar_t) + 1);
+      continue;
+    }
+    if (status != ERROR_SUCCESS) return {};
+    value.resize(::wcsnlen(value.c_str(), size / sizeof(wchar_t)));
+    const std::string folder = windows::utf8FromWide(value).value_or(std::string());
+    return isAbsolutePath(folder) ? withoutTrailingSeparators(folder) : std::string();
+  }
+  return {};
+}
+
 }  // namespace
 
 SpecialFolders::SpecialFolders(EnvironmentLookup environment)
@@ -62,6 +83,17 @@ std::string SpecialFolders::configBase() const {
 std::string SpecialFolders::defaultEffectFolder() const {
   const std::string programs = absoluteVariable("ProgramFiles");
   return programs.empty() ? std::string() : programs + "\\VSTPlugIns\\VEMO Effects\\";
+}
+
+SpecialFolders::VstPlaces SpecialFolders::vstPlaces() const {
+  VstPlaces places;
+  places.programFiles = dataBase();
+  places.commonFiles = absoluteVariable("CommonProgramFiles");
+  if (places.commonFiles.empty()) {
+    places.commonFiles = withoutTrailingSeparators(knownFolder(FOLDERID_ProgramFilesCommon));
+  }
+  places.registered = registeredVstFolder();
+  return places;
 }
 
 }  // namespace vemo::os

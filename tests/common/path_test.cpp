@@ -49,3 +49,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vemo
+
+namespace vemo {
+namespace {
+
+TEST(WindowsAbsolutePath, DriveAndUncPathsOnly) {
+  const struct {
+    const char* path;
+    bool absolute;
+  } cases[] = {
+      {"C:\\Program Files\\VSTPlugIns", true},
+      {"d:/vst", true},
+      {"\\\\server\\share\\vst", true},
+      {"//server/share", true},
+      {"C:", false},            // the drive's current folder
+      {"C:vst", false},         // relative to it
+      {"\\vst", false},         // rooted on the current drive
+      {"\\\\\\x", false},       // three separators name no server
+      {"/usr/lib/vst", false},  // Linux's absolute path
+      {"1:\\x", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isWindowsAbsolutePath(c.path), c.absolute) << c.path;
+}
+
+}  // namespace
+}  // namespace vemo

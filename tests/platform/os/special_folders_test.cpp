@@ -32,7 +32,31 @@ TEST(SpecialFolders, FollowTheWindowsVariables) {
   EXPECT_EQ(withEnvironment({{"ProgramFiles", "apps"}}).defaultEffectFolder(), "");
   EXPECT_EQ(withEnvironment({}).defaultEffectFolder(), "");
 }
+
+TEST(SpecialFolders, VstPlacesFollowTheVariablesElseTheKnownFolders) {
+  const SpecialFolders::VstPlaces places =
+      withEnvironment(
+          {{"ProgramFiles", "D:\\Apps\\"}, {"CommonProgramFiles", "D:\\Apps\\Common Files"}})
+          .vstPlaces();
+  EXPECT_EQ(places.programFiles, "D:\\Apps");
+  EXPECT_EQ(places.commonFiles, "D:\\Apps\\Common Files");
+  // Without (usable) variables: the known folders, and whatever the registry names.
+  const SpecialFolders::VstPlaces system =
+      withEnvironment({{"CommonProgramFiles", "Common Files"}}).vstPlaces();
+  EXPECT_TRUE(isAbsolutePath(system.programFiles)) << system.programFiles;
+  EXPECT_TRUE(isAbsolutePath(system.commonFiles)) << system.commonFiles;
+  EXPECT_NE(system.commonFiles, "Common Files");
+  EXPECT_TRUE(system.registered.empty() || isAbsolutePath(system.registered)) << system.registered;
+}
 #else
+TEST(SpecialFolders, LinuxHasNoVstPlaces) {
+  const SpecialFolders::VstPlaces places =
+      withEnvironment({{"HOME", "/home/u"}, {"ProgramFiles", "/opt"}}).vstPlaces();
+  EXPECT_EQ(places.programFiles, "");
+  EXPECT_EQ(places.commonFiles, "");
+  EXPECT_EQ(places.registered, "");
+}
+
 TEST(SpecialFolders, FollowTheXdgRules) {
   struct Case {
     std::map<std::string, std::string> environment;
