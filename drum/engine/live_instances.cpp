@@ -10,8 +10,18 @@ namespace vemo::drum {
 LiveInstances::LiveInstances(os::IntervalTimer* timer) : timer_(timer) {}
 
 LiveInstances::~LiveInstances() {
-  // Instances remove themselves; a list that still holds some when the
-  // process ends leaves the timer alone (it may already be gone).
+  // Instances remove themselves. A list that still holds some is destroyed
+  // when the host ends or unloads the library without closing them; the
+  // timer, made before the list, is still there.
+#if !defined(_WIN32)
+  // Stop its ticks before the list goes: the timer's own destructor comes
+  // later and the thread would walk a destroyed list meanwhile.
+  if (timer_ != nullptr && subscribed_) timer_->unsubscribe(this);
+#else
+  // On Windows nothing may be joined here (the loader lock may be held):
+  // the timer's thread keeps the library loaded while it runs, so the list
+  // is only destroyed at process exit, after Windows has ended the thread.
+#endif
 }
 
 LiveInstances& LiveInstances::process() {

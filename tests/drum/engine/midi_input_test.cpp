@@ -214,6 +214,21 @@ TEST(MidiInput, ThePeriodicTimerLoadsQueuedProgramsOnItsOwnThread) {
   std::filesystem::remove_all(folder);
 }
 
+#if !defined(_WIN32)  // Windows keeps the thread (and its library) instead: see LiveInstances
+TEST(MidiInput, AListDestroyedWithInstancesStillListedStopsItsTimer) {
+  os::IntervalTimer timer(2);
+  DrumRig rig;
+  rig.build(OutputMode::Stereo);
+  {
+    LiveInstances list(&timer);
+    list.add(rig.drums.get());  // never removed, as when a host unloads without closing
+    EXPECT_TRUE(timer.hasThread());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(timer.hasThread());  // no thread is left to walk the destroyed list
+}
+#endif
+
 TEST(MidiInput, HostileEventsAndParametersNeverBreakTheEngine) {
   DrumRig rig;
   rig.build(OutputMode::MultiOutput);
