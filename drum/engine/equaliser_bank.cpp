@@ -314,8 +314,8 @@ void EqualiserBank::endWatchWindow(EqTrackGroup& group, EqLaneMask on) {
     EqLanes lowest[kEqStages], highest[kEqStages];
     for (int s = 0; s < kEqStages; ++s) {
       const EqLanes wl = group.windowLowest[s], wh = group.windowHighest[s];
-      lowest[s] = goesOn & (group.lowest[s] < wl) ? group.lowest[s] : wl;
-      highest[s] = goesOn & (group.highest[s] > wh) ? group.highest[s] : wh;
+      lowest[s] = (goesOn & (group.lowest[s] < wl)) ? group.lowest[s] : wl;
+      highest[s] = (goesOn & (group.highest[s] > wh)) ? group.highest[s] : wh;
       quiet &= highest[s] - lowest[s] <= lanes(kEqRestRange);
     }
     for (int s = 0; s < kEqStages; ++s) {
