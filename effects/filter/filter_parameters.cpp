@@ -26,14 +26,7 @@ void displayLfoPeriod(float value, char* text, size_t size) {
 }  // namespace
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
-    {"FilterType",
-     0.0f,
-     nullptr,
-     ParameterKind::Choice,
-     {},
-     false,
-     kFilterTypeLabels,
-     kFilterTypeBounds},
+    kFilterTypeParameter,
     {"FilterFrequency", 0.5f, displayFilterFrequency},
     {"FilterQ", 0.5f, displayPlainValue},
     {"LfoFrequency", 0.0f, nullptr, ParameterKind::Switch},

@@ -17,14 +17,7 @@ void displayPercent(float value, char* text, size_t size) {
 
 extern const ParameterDescription kParameterTable[kParameterCount] = {
     {"OverDrive", 0.5f, displayPercent},
-    {"FilterType",
-     0.0f,
-     nullptr,
-     ParameterKind::Choice,
-     {},
-     false,
-     kFilterTypeLabels,
-     kFilterTypeBounds},
+    kFilterTypeParameter,
     {"FilterFrequency", 1.0f, displayFilterFrequency},
     {"FilterQ", 0.5f, displayPlainValue},
     {"Mix", 1.0f, displayCentred},

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "effects/frame/parameter_description.h"
+
 namespace vemo::effects {
 
 // The filter type selector: "Low Pass" below 0.33, "Band Pass" below 0.66,
@@ -12,6 +14,12 @@ namespace vemo::effects {
 // selector's 0, 0.5 and 1).
 inline constexpr const char* kFilterTypeLabels[] = {"Low Pass", "Band Pass", "High Pass"};
 inline constexpr float kFilterTypeBounds[] = {0.33f, 0.66f};
+
+// The "FilterType" row of the parameter tables of the filter-based effects
+// (default: low pass).
+inline constexpr ParameterDescription kFilterTypeParameter{
+    "FilterType", 0.0f,  nullptr,           ParameterKind::Choice,
+    {},           false, kFilterTypeLabels, kFilterTypeBounds};
 
 // "%iHz" of the cutoff the filter uses for v (33 Hz to 19957 Hz).
 void displayFilterFrequency(float value, char* text, size_t size);
