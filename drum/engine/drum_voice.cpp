@@ -1,9 +1,12 @@
 #include "drum/engine/drum_voice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "drum/engine/drum_sample.h"
+#include "drum/engine/engine_limits.h"
 #include "drum/engine/track_settings.h"
 
 namespace vemo::drum {
@@ -59,8 +62,12 @@ void DrumVoice::noteOn(int noteNumber, int noteVelocity, float levelVelocity, ui
 
 float DrumVoice::tick(const TrackSettings& settings) {
   float out = 0.0f;
-  render(settings, &out, 1);
+  play(settings, &out, 1, false);
   return out;
+}
+
+bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
+  return play(settings, out, count, true);
 }
 
 // Velocity gain: rises by 1% per sample, falls at once.
@@ -109,7 +116,30 @@ void DrumVoice::takeRequest(int what, const TrackSettings& settings, float& pos,
   }
 }
 
-bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "two frames are read as one word");
+
+// The sample data linearly interpolated at four positions, each lane exactly
+// as one position at a time: a + (b − a)·(pos − i), where i is the position
+// rounded toward zero, a = data[i] and b = data[i + 1] (both inside the data).
+inline Lanes interpolateFour(const int16_t* data, Lanes pos) {
+  const IntLanes i = __builtin_convertvector(pos, IntLanes);
+  // data[i] and data[i + 1] in one 32-bit word: a in its low half, b in its high half.
+  int32_t words[4];
+  for (int lane = 0; lane < 4; ++lane) std::memcpy(&words[lane], data + i[lane], sizeof(int32_t));
+  const IntLanes pairs = {words[0], words[1], words[2], words[3]};
+  const Lanes a = __builtin_convertvector((pairs << 16) >> 16, Lanes);
+  const Lanes b = __builtin_convertvector(pairs >> 16, Lanes);
+  return a + (b - a) * (pos - __builtin_convertvector(i, Lanes));
+}
+
+}  // namespace
+
+bool DrumVoice::play(const TrackSettings& settings, float* out, int count, bool inside) {
   const DrumSample* const sample = this->sample.load(std::memory_order_acquire);
   const int frames = sample != nullptr ? sample->frames() : 0;
   if (frames == 0) return false;
@@ -142,11 +172,11 @@ bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
   float fading = fade;
   bool isHeld = held;
   bool isReleasing = releasing;
-  for (int k = 0; k < count; ++k) {
+
+  // One sample by the whole law, taking a waiting request first when asked.
+  const auto playOne = [&](int k, bool withRequest) {
     smoothVelocityGain(smooth, gain);
-    // A request is taken at the first sample of a run (the render's own
-    // requests come between runs; another thread's waits for the next run).
-    if (k == 0 && request.load(std::memory_order_relaxed) != kRequestNone) {
+    if (withRequest) {
       const int what = request.exchange(kRequestNone, std::memory_order_relaxed);
       velGain = gain;
       fade = fading;
@@ -162,7 +192,7 @@ bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
     const bool inRange = pos >= start && pos < end;
     if (pos < 0.0f || !(isHeld || (decay && inRange) || isReleasing)) {
       out[k] = 0.0f;
-      continue;
+      return;
     }
 
     if (!reverse) {
@@ -199,14 +229,116 @@ bool DrumVoice::render(const TrackSettings& settings, float* out, int count) {
       }
     }
     out[k] = value;
+  };
+
+  // Samples k..k + n − 1 of a voice that sounds and does not release, with
+  // every position of them inside the sample's range (no end, no loop turn):
+  // the same law with nothing left to decide per sample, four samples at a
+  // time. False (and nothing done) when the stretch is not like that.
+  const auto playInside = [&](int k, int n) {
+    if (isReleasing || !(step >= 0.0f) || !(pos >= 0.0f)) return false;
+    if (!isHeld && !(decay && pos >= start && pos < end)) return false;
+    if (reverse ? !(pos >= start) : !(pos < end - 3.0f)) return false;  // at the end already
+    // The positions, one step after another as the law adds them (so they
+    // only rise, or only fall when reversed).
+    float at[kMaxRun + 3];
+    const float signedStep = reverse ? -step : step;
+    float p = pos;
+    for (int j = 0; j < n; ++j) {
+      p += signedStep;
+      at[j] = p;
+    }
+    const float lowest = reverse ? p : at[0];
+    const float highest = reverse ? at[0] : p;
+    if (!(lowest >= start && lowest >= 0.0f && highest < end - 3.0f)) return false;
+    if (static_cast<int>(highest) + 1 >= frames) return false;
+    for (int j = n; j % 4 != 0; ++j) at[j] = p;
+
+    // The velocity gain: at its resting value after one step, or moving.
+    float gains[kMaxRun + 3];
+    float first = smooth;
+    smoothVelocityGain(first, gain);
+    float second = first;
+    smoothVelocityGain(second, gain);
+    const bool resting = std::bit_cast<uint32_t>(first) == std::bit_cast<uint32_t>(second);
+    if (!resting) {
+      gains[0] = first;
+      for (int j = 1; j < n; ++j) {
+        float g = gains[j - 1];
+        smoothVelocityGain(g, gain);
+        gains[j] = g;
+      }
+      for (int j = n; j % 4 != 0; ++j) gains[j] = gains[n - 1];
+    }
+
+    const Lanes fadingLanes = {fading, fading, fading, fading};
+    const Lanes restingGain = {first, first, first, first};
+    for (int j = 0; j < n; j += 4) {
+      Lanes where;
+      std::memcpy(&where, at + j, sizeof(where));
+      Lanes gainLanes = restingGain;
+      if (!resting) std::memcpy(&gainLanes, gains + j, sizeof(gainLanes));
+      const Lanes value =
+          interpolateFour(data, where) * (1.0f / 32768.0f) * fadingLanes * gainLanes;
+      if (j + 4 <= n) {
+        std::memcpy(out + k + j, &value, sizeof(value));
+      } else {
+        for (int lane = 0; lane < n - j; ++lane) out[k + j + lane] = value[lane];
+      }
+    }
+    pos = p;
+    smooth = resting ? first : gains[n - 1];
+    return true;
+  };
+
+  // n samples of a voice past the end of its sample in the direction it
+  // plays (not looped, not releasing): all 0. A held voice's position moves
+  // on until it falls below 0; its velocity gain moves on. False (and
+  // nothing done) when the stretch is not like that.
+  const auto playPastEnd = [&](int n) {
+    if (isReleasing || loop || !(step >= 0.0f)) return false;
+    if (reverse ? !(pos < start) : !(pos >= end - 3.0f)) return false;
+    if (!(pos < 0.0f) && !isHeld && decay && pos >= start && pos < end) return false;
+    if (!(pos < 0.0f) && isHeld) {
+      const float signedStep = reverse ? -step : step;
+      for (int j = 0; j < n && !(pos < 0.0f); ++j) pos += signedStep;
+    }
+    for (int j = 0; j < n; ++j) {
+      const float before = smooth;
+      smoothVelocityGain(smooth, gain);
+      if (std::bit_cast<uint32_t>(smooth) == std::bit_cast<uint32_t>(before)) break;
+    }
+    return true;
+  };
+
+  int k = 0;
+  // A request is taken at the first sample of a run (the render's own
+  // requests come between runs; another thread's waits for the next run).
+  if (request.load(std::memory_order_relaxed) != kRequestNone) playOne(k++, true);
+  bool silent = false;
+  while (inside && k < count) {
+    const int n = std::min(count - k, kMaxRun);
+    if (playInside(k, n)) {
+      k += n;
+    } else if (k == 0 && n == count && playPastEnd(n)) {
+      silent = true;  // from the first sample: nothing is written
+      k = n;
+    } else if (playPastEnd(n)) {
+      std::fill_n(out + k, n, 0.0f);
+      k += n;
+    } else {
+      break;
+    }
   }
+  for (; k < count; ++k) playOne(k, false);
+
   position = pos;
   velGainSmooth = smooth;
   velGain = gain;
   fade = fading;
   held = isHeld;
   releasing = isReleasing;
-  return true;
+  return !silent;
 }
 
 void DrumVoice::clampStartAndEnd(TrackSettings& settings) {

@@ -100,17 +100,23 @@ struct DrumVoice {
   void noteOn(int noteNumber, int noteVelocity, float levelVelocity, uint64_t now);
 
   // The next output sample (−1..1 before the mixer's gains). Only for a voice
-  // with a sample that is not loading.
+  // with a sample that is not loading. Sample by sample by the whole law:
+  // the reference that render is held to.
   float tick(const TrackSettings& settings);
 
   // The next `count` output samples into out, exactly as `count` ticks
   // would give them; the settings are read once, and a request is taken
   // at the first sample only (one that another thread makes meanwhile
-  // waits for the next run). False when the voice is
-  // stopped with no request waiting (or has no sample data): then it wrote
-  // nothing, every sample would have been 0, and only its velocity gain
-  // moved on.
+  // waits for the next run). False when every sample of the run is 0
+  // from its first on (the voice is stopped with no request waiting, is
+  // past the end of its sample, or has no sample data): then it wrote
+  // nothing.
   bool render(const TrackSettings& settings, float* out, int count);
+
+  // render's work; with inside, the stretches where the voice sounds inside
+  // its sample's range, not releasing, take a path with nothing left to
+  // decide per sample (four samples at a time).
+  bool play(const TrackSettings& settings, float* out, int count, bool inside);
 
   // A start, stop or choke request taken at the sample where the voice
   // stands at pos (which a start may move).

@@ -181,17 +181,22 @@ TEST_F(VoiceTest, ANewNoteOnASoundingVoiceFadesTheOldSoundThenRestarts) {
 // between runs): every run length must give what tick after tick gives,
 // through starts, restarts, note-offs, chokes, releases and loops.
 TEST_F(VoiceTest, ARunGivesExactlyWhatTickAfterTickGives) {
+  // Runs cross the end points and loop turns, releases end inside them;
+  // the pitch stands still, creeps, or leaps several frames per sample.
   struct Case {
     float decay, reverse, loop, rate;
-  } cases[] = {
-      {1, 0, 0, 1.0f}, {0, 0, 0, 0.77f}, {1, 1, 0, 1.3f}, {0, 0, 1, 2.5f}, {1, 1, 1, 0.5f}};
+  } cases[] = {{1, 0, 0, 1.0f},  {0, 0, 0, 0.77f},  {1, 1, 0, 1.3f},   {0, 0, 1, 2.5f},
+               {1, 1, 1, 0.5f},  {0, 0, 0, 0.0f},   {1, 0, 0, 0.001f}, {0, 1, 1, 0.003f},
+               {0, 0, 1, 31.7f}, {1, 1, 0, 11.25f}, {0, 1, 1, 0.999f}, {0, 0, 0, 3.3f},
+               {0, 1, 0, 5.0f},  {1, 0, 0, 0.18f}};
   // Requests at these samples (start, stop, choke, start again).
   const struct {
     int at;
     VoiceRequest what;
   } requests[] = {{3, kRequestStart},    {700, kRequestStart},  {1500, kRequestStop},
                   {1501, kRequestStart}, {2400, kRequestChoke}, {2405, kRequestStart},
-                  {2406, kRequestStop},  {4000, kRequestStart}};
+                  {2406, kRequestStop},  {4000, kRequestStart}, {4010, kRequestStop},
+                  {9800, kRequestStart}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "decay " << c.decay << " reverse " << c.reverse << " loop " << c.loop);
@@ -201,7 +206,13 @@ TEST_F(VoiceTest, ARunGivesExactlyWhatTickAfterTickGives) {
     settings.set(0, Setting::Loop, c.loop);
     voice.reset();
     load(3000, false);
-    points(0.1f, 0.9f);
+    // Noise, so that every interpolation weight shows.
+    uint32_t noise = 12345;
+    for (int16_t& frame : sample.data) {
+      noise = noise * 1664525u + 1013904223u;
+      frame = static_cast<int16_t>(noise >> 16);
+    }
+    points(0.1f, 0.4f);
     DrumVoice runs;
     runs.sample = &sample;
     runs.clampStartAndEnd(settings);
@@ -210,8 +221,8 @@ TEST_F(VoiceTest, ARunGivesExactlyWhatTickAfterTickGives) {
     std::vector<float> expected, got;
     int next = 0;
     int length = 1;
-    for (int at = 0; at < 6000; at += length) {
-      length = std::min(1 + (at * 7) % 16, 6000 - at);
+    for (int at = 0; at < 10000; at += length) {
+      length = std::min(1 + (at * 7) % 16, 10000 - at);
       for (const auto& r : requests) {
         if (r.at >= at && r.at < at + length) length = r.at == at ? length : r.at - at;
       }
