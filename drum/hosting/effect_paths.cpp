@@ -7,6 +7,7 @@
 
 #include "common/path.h"
 #include "platform/os/shared_library.h"
+#include "platform/os/utf8_path.h"
 
 namespace vemo::drum {
 namespace {
@@ -88,26 +89,18 @@ void addSearchPath(const std::optional<std::string>& value, char separator,
 
 bool isLinuxAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
-std::filesystem::path pathFromUtf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8FromPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 std::string normalEffectPath(const std::string& path) {
-  std::filesystem::path p = pathFromUtf8(path);
+  std::filesystem::path p = os::pathFromUtf8(path);
+  if (p.empty()) return {};  // no name of this system (Windows: not valid UTF-8)
   if (!p.is_absolute()) {
     std::error_code error;
     p = std::filesystem::absolute(p, error);
   }
-  std::string text = utf8FromPath(p.lexically_normal());
+  std::string text = os::utf8FromPath(p.lexically_normal());
   // Without trailing separators, but a root ("/", "C:\\") keeps its own.
-  const size_t root = utf8FromPath(p.root_path()).size();
+  const size_t root = os::utf8FromPath(p.root_path()).size();
   while (text.size() > std::max<size_t>(root, 1) && isSeparator(text.back())) text.pop_back();
   return text;
 }
@@ -199,6 +192,7 @@ std::optional<std::string> untrustedReason(const std::string& local, const Effec
     return "the path \"" + local + "\" climbs out of its folder (\"..\")";
   if (!isAbsolutePath(local)) return "the path \"" + local + "\" is not absolute";
   const std::string normal = normalEffectPath(local);
+  if (normal.empty()) return "the path \"" + local + "\" is no file name of this system";
   if (insideFolder(normal, folders.effectFolder)) return std::nullopt;
   for (const std::string& folder : folders.standardFolders) {
     if (insideFolder(normal, folder)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/os/shared_library.h"
+#include "platform/os/utf8_path.h"
 
 namespace vst {
 
@@ -45,15 +46,21 @@ intptr_t VSTCALLBACK hostCallbackEntry(AEffect* effect, int32_t opcode, int32_t 
 LoadResult HostedPlugin::load(const std::string& path, HostContext& context) {
   LoadResult result;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  if (!std::filesystem::is_regular_file(vemo::os::pathFromUtf8(path), error)) {
     result.status = LoadStatus::FileMissing;
     result.message = "no plug-in file at \"" + path + "\"";
     return result;
   }
 
   // A bare file name means the file here, never a search of the system's
-  // library folders.
-  const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
+  // library folders. Windows separates folders with '\\' too (and "C:x" is
+  // a path on drive C).
+#if defined(_WIN32)
+  const bool bare = path.find_first_of("/\\:") == std::string::npos;
+#else
+  const bool bare = path.find('/') == std::string::npos;
+#endif
+  const std::string loadPath = bare ? "./" + path : path;
   auto library = std::make_unique<vemo::os::SharedLibrary>();
   if (!library->open(loadPath)) {
     result.status = LoadStatus::NotALibrary;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "platform/os/shared_library.h"
+#include "platform/os/utf8_path.h"
 #include "platform/vst/hosted_plugin.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -232,6 +236,25 @@ TEST(HostedPluginLoad, FallsBackToTheLegacyEntryName) {
   ASSERT_EQ(result.status, LoadStatus::Loaded) << result.message;
   EXPECT_EQ(result.plugin->effectName(), "Legacy Entry");
   EXPECT_EQ(result.plugin->uniqueId(), fourCharCode("Lgcy"));
+}
+
+// A library loads from any path of this system as a user's folders name it:
+// on Windows a drive path with '\\' separators, and names beyond ASCII (which
+// the ANSI code page cannot hold) on both.
+TEST(HostedPluginLoad, LoadsFromAnyPathOfThisSystem) {
+  namespace fs = std::filesystem;
+  using vemo::os::pathFromUtf8;
+  const vemo::support::TemporaryFolder root("vemo-hosted-path");
+  const fs::path folder = root.path() / pathFromUtf8("Plug-ins \xe9\x9f\xb3 \xc3\xa9");
+  fs::create_directories(folder);
+  const fs::path library =
+      folder / pathFromUtf8("G\xc3\xa4in" + std::string(vemo::os::SharedLibrary::extension()));
+  fs::copy_file(pathFromUtf8(TEST_GAIN_PLUGIN), library);
+  const std::string path = vemo::os::utf8FromPath(fs::absolute(library).make_preferred());
+  RecordingHost host;
+  LoadResult result = HostedPlugin::load(path, host);
+  ASSERT_EQ(result.status, LoadStatus::Loaded) << path << ": " << result.message;
+  EXPECT_EQ(result.plugin->effectName(), "Test Gain");
 }
 
 TEST(HostedPluginLoad, RefusesWhatIsNotAPlugin) {

@@ -10,6 +10,7 @@
 #include "drum/files/program_chunk.h"
 #include "drum/hosting/instrument_state.h"
 #include "drum/hosting/slot_commands.h"
+#include "platform/os/utf8_path.h"
 #include "tools/vemo-host/plugin_loading.h"
 
 namespace vemo::host {
@@ -49,9 +50,10 @@ std::optional<SlotChoice> parseSlotChoice(std::string_view text) {
   if (!slot) return std::nullopt;
   std::error_code error;
   const std::filesystem::path path =
-      std::filesystem::absolute(std::string(text.substr(equals + 1)), error);
-  if (error) return std::nullopt;
-  return SlotChoice{*slot, path.lexically_normal().string()};
+      std::filesystem::absolute(os::pathFromUtf8(text.substr(equals + 1)), error);
+  const std::string absolute = os::utf8FromPath(path.lexically_normal());
+  if (error || absolute.empty()) return std::nullopt;
+  return SlotChoice{*slot, absolute};
 }
 
 std::optional<SlotParameter> parseSlotParameter(std::string_view text) {
@@ -117,7 +119,7 @@ bool fillDrumSlots(const vst::HostedPlugin& drums, const std::vector<SlotChoice>
 }
 
 bool looksLikeFxFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(os::pathFromUtf8(path), std::ios::binary);
   char magic[4] = {};
   return file.read(magic, 4) && std::string_view(magic, 4) == "CcnK";
 }

@@ -194,6 +194,26 @@ bool writeCapture(EditorWindow& window, const std::string& path, std::ostream& e
 
 }  // namespace
 
+const char kEditUsage[] =
+    "  vemo-host edit " VEMO_HOST_PLUGIN_FILE
+    " [options]\n"
+    "      opens the plug-in's editor in a window and runs until it is closed;\n"
+    "      the plug-in plays in real time through the default audio device\n"
+    "      (silently, with a message, when there is none)\n"
+    "      --program N      select program N first\n"
+    "      --param I=V      set parameter I to V (0..1); may be repeated\n"
+    "      --input FILE     play this WAV file through the plug-in, looped, at the\n"
+    "                       file's sample rate (default: silence at 44100 Hz)\n"
+    "      --device NAME    ALSA playback device (default \"default\"; \"none\" for\n"
+    "                       no sound)\n"
+    "      --trace          print the editor's beginEdit/automate/endEdit calls, and\n"
+    "                       every parameter's value when the window closes\n"
+    "      --seconds S      close the editor after S seconds\n"
+    "  vemo-host screenshot " VEMO_HOST_PLUGIN_FILE
+    " OUT.png [--program N] [--param I=V]... [--settle MS]\n"
+    "      opens the editor on the current display, lets it draw (default 600 ms)\n"
+    "      and saves the window as a PNG\n";
+
 int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err) {
   wavio::WavAudio input;
   if (!options.inputPath.empty()) {

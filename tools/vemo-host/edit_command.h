@@ -35,4 +35,7 @@ struct EditOptions {
 
 int runEdit(const EditOptions& options, std::ostream& out, std::ostream& err);
 
+// The usage lines of edit and screenshot, as this build has them.
+extern const char kEditUsage[];
+
 }  // namespace vemo::host

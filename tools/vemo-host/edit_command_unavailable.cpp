@@ -7,6 +7,10 @@
 
 namespace vemo::host {
 
+const char kEditUsage[] =
+    "  vemo-host edit, vemo-host screenshot\n"
+    "      not in this build: editor windows need the X11 build\n";
+
 int runEdit(const EditOptions& /*options*/, std::ostream& /*out*/, std::ostream& err) {
   err << "vemo-host: this build has no editor windows (they need the X11 build)\n";
   return kExitFailure;

@@ -1,4 +1,5 @@
-// vemo-host: a command-line VST 2.4 host for Linux plug-ins (ours or anyone's).
+// vemo-host: a command-line VST 2.4 host for plug-ins of this system (ours or
+// anyone's): shared objects on Linux, DLLs on Windows.
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/os/command_line.h"
 #include "tools/vemo-host/drum_slots.h"
 #include "tools/vemo-host/edit_command.h"
 #include "tools/vemo-host/export_midi_command.h"
@@ -24,11 +26,13 @@ using namespace vemo::host;
 
 const char kUsage[] =
     "usage:\n"
-    "  vemo-host info PLUGIN.so\n"
+    "  vemo-host info " VEMO_HOST_PLUGIN_FILE
+    "\n"
     "      identity, parameters and programs of a VST 2.4 plug-in\n"
     "  vemo-host info PROGRAM.fxp\n"
     "      what a program file holds; for the drum machine, its effect slots\n"
-    "  vemo-host process PLUGIN.so IN.wav OUT.wav [options]\n"
+    "  vemo-host process " VEMO_HOST_PLUGIN_FILE
+    " IN.wav OUT.wav [options]\n"
     "      runs an effect over a WAV file (16/24-bit PCM or 32-bit float in)\n"
     "      --program N      select program N first\n"
     "      --param I=V      set parameter I to V (0..1); may be repeated\n"
@@ -36,7 +40,8 @@ const char kUsage[] =
     "      --format F       output sample format: float (default) or pcm16\n"
     "      --tempo BPM      host tempo reported to the plug-in (default 120)\n"
     "      --tail SECONDS   run silence through after the input (default 0)\n"
-    "  vemo-host render PLUGIN.so --out OUT.wav [options]\n"
+    "  vemo-host render " VEMO_HOST_PLUGIN_FILE
+    " --out OUT.wav [options]\n"
     "      renders an instrument under a running transport: its own patterns,\n"
     "      and a MIDI file when given\n"
     "      --program FILE   restore this program file (.fxp holding a chunk) first\n"
@@ -61,26 +66,10 @@ const char kUsage[] =
     "                       slot S to V (0..1); may be repeated\n"
     "  vemo-host export-midi --program FILE.fxp [--pattern-set FILE.ptn] --out OUT.mid\n"
     "      writes the drum machine program's patterns as a Standard MIDI File\n"
-    "      (the patterns of the pattern-set file instead, when given)\n"
-    "  vemo-host edit PLUGIN.so [options]\n"
-    "      opens the plug-in's editor in a window and runs until it is closed;\n"
-    "      the plug-in plays in real time through the default audio device\n"
-    "      (silently, with a message, when there is none)\n"
-    "      --program N      select program N first\n"
-    "      --param I=V      set parameter I to V (0..1); may be repeated\n"
-    "      --input FILE     play this WAV file through the plug-in, looped, at the\n"
-    "                       file's sample rate (default: silence at 44100 Hz)\n"
-    "      --device NAME    ALSA playback device (default \"default\"; \"none\" for\n"
-    "                       no sound)\n"
-    "      --trace          print the editor's beginEdit/automate/endEdit calls, and\n"
-    "                       every parameter's value when the window closes\n"
-    "      --seconds S      close the editor after S seconds\n"
-    "  vemo-host screenshot PLUGIN.so OUT.png [--program N] [--param I=V]... [--settle MS]\n"
-    "      opens the editor on the current display, lets it draw (default 600 ms)\n"
-    "      and saves the window as a PNG\n";
+    "      (the patterns of the pattern-set file instead, when given)\n";
 
 int usageError(const std::string& message) {
-  std::cerr << "vemo-host: " << message << "\n" << kUsage;
+  std::cerr << "vemo-host: " << message << "\n" << kUsage << kEditUsage;
   return kExitUsage;
 }
 
@@ -140,7 +129,7 @@ std::optional<std::string> readParameter(std::string_view value,
 }
 
 int runProcessCommand(int argc, char** argv) {
-  if (argc < 5) return usageError("process needs PLUGIN.so IN.wav OUT.wav");
+  if (argc < 5) return usageError("process needs " VEMO_HOST_PLUGIN_FILE " IN.wav OUT.wav");
   ProcessOptions options;
   options.pluginPath = argv[2];
   options.inputPath = argv[3];
@@ -173,7 +162,7 @@ int runProcessCommand(int argc, char** argv) {
 
 int runRenderCommand(int argc, char** argv) {
   if (argc < 3 || std::string_view(argv[2]).starts_with("--")) {
-    return usageError("render needs PLUGIN.so first");
+    return usageError("render needs " VEMO_HOST_PLUGIN_FILE " first");
   }
   RenderOptions options;
   options.pluginPath = argv[2];
@@ -273,8 +262,8 @@ int runExportMidiCommand(int argc, char** argv) {
 int runEditCommand(int argc, char** argv, bool screenshot) {
   const int first = screenshot ? 4 : 3;
   if (argc < first || std::string_view(argv[2]).starts_with("--")) {
-    return usageError(screenshot ? "screenshot needs PLUGIN.so OUT.png"
-                                 : "edit needs PLUGIN.so first");
+    return usageError(screenshot ? "screenshot needs " VEMO_HOST_PLUGIN_FILE " OUT.png"
+                                 : "edit needs " VEMO_HOST_PLUGIN_FILE " first");
   }
   EditOptions options;
   options.pluginPath = argv[2];
@@ -315,17 +304,16 @@ int runEditCommand(int argc, char** argv, bool screenshot) {
   return runEdit(options, std::cout, std::cerr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
   if (argc < 2) return usageError("no command given");
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
+    std::cout << kUsage << kEditUsage;
     return kExitOk;
   }
   if (command == "info") {
-    if (argc != 3) return usageError("info needs exactly one PLUGIN.so or PROGRAM.fxp");
+    if (argc != 3)
+      return usageError("info needs exactly one " VEMO_HOST_PLUGIN_FILE " or PROGRAM.fxp");
     if (looksLikeFxFile(argv[2])) return describeProgramFile(argv[2], std::cout, std::cerr);
     return runInfo(argv[2], std::cout, std::cerr);
   }
@@ -335,4 +323,16 @@ int main(int argc, char** argv) {
   if (command == "edit") return runEditCommand(argc, argv, false);
   if (command == "screenshot") return runEditCommand(argc, argv, true);
   return usageError("unknown command " + std::string(command));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The arguments as UTF-8 text, the form every file name takes in our code.
+  std::optional<std::vector<std::string>> arguments = vemo::os::commandLineArguments(argc, argv);
+  if (!arguments) return usageError("an argument is not valid text");
+  std::vector<char*> pointers;
+  for (std::string& argument : *arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return runCommand(static_cast<int>(arguments->size()), pointers.data());
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/os/utf8_path.h"
 #include "tools/vemo-host/plugin_loading.h"
 
 namespace vemo::host {
@@ -17,7 +18,7 @@ int OutputFile::open(const std::string& path, std::size_t channels, double sampl
   path_ = path;
   channels_ = channels;
   const wavio::WavWriteResult opened =
-      writer_.open(path, channels, static_cast<std::uint32_t>(sampleRate),
+      writer_.open(os::pathFromUtf8(path), channels, static_cast<std::uint32_t>(sampleRate),
                    format == OutputFormat::Pcm16 ? wavio::WavSampleFormat::Pcm16
                                                  : wavio::WavSampleFormat::Float32);
   return opened.ok() ? kExitOk : refuse(opened.error, err);

@@ -7,6 +7,13 @@
 
 #include "platform/vst/hosted_plugin.h"
 
+// What the commands load, as usage texts name it: a library of this system.
+#if defined(_WIN32)
+#define VEMO_HOST_PLUGIN_FILE "PLUGIN.dll"
+#else
+#define VEMO_HOST_PLUGIN_FILE "PLUGIN.so"
+#endif
+
 namespace vemo::host {
 
 enum ExitCode {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/os/utf8_path.h"
 #include "tools/vemo-host/block_loop.h"
 #include "tools/vemo-host/plugin_loading.h"
 #include "tools/vemo-host/tool_host.h"
@@ -38,7 +39,7 @@ class FileSource : public BlockSource {
 }  // namespace
 
 int runProcess(const ProcessOptions& options, std::ostream& out, std::ostream& err) {
-  wavio::WavReadResult input = wavio::readWavFile(options.inputPath);
+  wavio::WavReadResult input = wavio::readWavFile(os::pathFromUtf8(options.inputPath));
   if (!input.ok()) {
     err << "vemo-host: cannot read \"" << options.inputPath << "\": " << input.error << "\n";
     return kExitFileError;

@@ -4,6 +4,7 @@
 
 #include "common/fx_file.h"
 #include "platform/os/file_reader.h"
+#include "platform/os/utf8_path.h"
 
 namespace vemo::host {
 namespace {
@@ -32,7 +33,8 @@ std::string notAChunkProgram(std::span<const uint8_t> data) {
 ProgramFileRead readProgramFile(const std::string& path) {
   ProgramFileRead read;
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  const std::filesystem::file_status status =
+      std::filesystem::status(os::pathFromUtf8(path), error);
   if (!std::filesystem::exists(status)) {
     read.error = "does not exist";
     return read;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/os/utf8_path.h"
 #include "tools/vemo-host/drum_program_tempo.h"
 #include "tools/vemo-host/plugin_loading.h"
 
@@ -38,7 +39,7 @@ std::vector<ScheduledEvent> schedule(const midifile::MidiFile& file, const midif
 int planRender(const RenderOptions& options, RenderPlan& plan, std::ostream& err) {
   plan.playsMidi = !options.midiPath.empty();
   if (plan.playsMidi) {
-    midifile::MidiReadResult read = midifile::readMidiFile(options.midiPath);
+    midifile::MidiReadResult read = midifile::readMidiFile(os::pathFromUtf8(options.midiPath));
     if (!read.ok()) {
       err << "vemo-host: cannot read \"" << options.midiPath << "\": " << read.error << "\n";
       return kExitFileError;

@@ -197,10 +197,18 @@ TEST(EffectPaths, WindowsPathsOfThisSystem) {
       {"C:\\Windows\\System32\\evil.dll", false},
       {"\\VST2\\a.dll", false},  // rooted on the current drive: not absolute
       {"/usr/lib/vst/a.so", false},
+      // Not UTF-8, so no name of this system (and no exception out of the
+      // path library): refused, whatever folder it seems to lie in.
+      {"C:\\Program Files\\VSTPlugIns\\VEMO Effects\\\xff\xfe.dll", false},
+      {"e:\\build\\vemofilter\xc3.dll", false},
   };
   for (const auto& c : trust) {
     EXPECT_EQ(!untrustedReason(c.path, folders).has_value(), c.trusted) << c.path;
   }
+  // A name beyond ASCII is a name like any other.
+  EXPECT_FALSE(
+      untrustedReason("C:\\Program Files\\VSTPlugIns\\VEMO Effects\\R\xc3\xa9verb.dll", folders)
+          .has_value());
 }
 #endif
 

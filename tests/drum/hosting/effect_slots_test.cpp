@@ -66,20 +66,15 @@ struct HostedCase {
 
 std::vector<HostedCase> hostedCases() {
   return {
-      {"VemoFilter", ""},
-      {"VemoOverdrive", ""},
-      {"VemoCompressor", ""},
-      {"VemoLimiter", ""},
-      {"VemoReverb", ""},
-      {"VemoDelay", ""},
-      {"VemoFlanger", ""},
-      {"VemoChorus", ""},
-      {"SlotProbe", ""},  // no chunks: stepped through its programs
-      {"LspCompressor", "/usr/lib/vst/lsp-plugins/compressor-stereo.so"},  // VSTPluginMain
-      {"ZamComp", "/usr/lib/vst/ZamComp-vst.so"},                          // main only
-      {"DragonflyRoom", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", false},
-      {"MVerb", "/usr/lib/vst/MVerb-vst.so"},
-      {"ZynReverb", "/usr/lib/vst/ZynReverb.so"},
+    {"VemoFilter", ""}, {"VemoOverdrive", ""}, {"VemoCompressor", ""}, {"VemoLimiter", ""},
+        {"VemoReverb", ""}, {"VemoDelay", ""}, {"VemoFlanger", ""}, {"VemoChorus", ""},
+        {"SlotProbe", ""},  // no chunks: stepped through its programs
+#if !defined(_WIN32)        // Debian's plug-ins, as Debian installs them
+        {"LspCompressor", "/usr/lib/vst/lsp-plugins/compressor-stereo.so"},  // VSTPluginMain
+        {"ZamComp", "/usr/lib/vst/ZamComp-vst.so"},                          // main only
+        {"DragonflyRoom", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", false},
+        {"MVerb", "/usr/lib/vst/MVerb-vst.so"}, {"ZynReverb", "/usr/lib/vst/ZynReverb.so"},
+#endif
   };
 }
 
@@ -113,10 +108,11 @@ TEST_P(HostedRoundTrip, EverySlotSavedAndRestoredRendersTheSame) {
   TempFolder effects;
   std::string library = c.library;
   if (library.empty()) {
-    const std::string built =
-        c.name == "SlotProbe" ? testPlugin("VemoSlotProbe") : buildDir() + "/vst/" + c.name + ".so";
+    const std::string built = c.name == "SlotProbe"
+                                  ? testPlugin("VemoSlotProbe")
+                                  : (fs::path(buildDir()) / "vst" / libraryFile(c.name)).string();
     if (!fs::exists(built)) GTEST_SKIP() << c.name << " is not built yet";
-    library = install(built, effects.path(), c.name + ".so").string();
+    library = install(built, effects.path(), libraryFile(c.name)).string();
   } else if (!fs::exists(library)) {
     GTEST_SKIP() << library << " is not installed (scripts/install-deps.sh installs it)";
   }
@@ -168,27 +164,38 @@ TEST(SafeRestore, OnlyTrustedLibrariesLoadAndRefusedSlotsKeepTheirBlocks) {
   TempFolder root;
   const fs::path effects = root.path() / "effects";
   const fs::path outside = root.path() / "outside";
-  install(testPlugin("VemoTestGain"), effects, "Gain.so");
-  install(testPlugin("VemoTestGain"), outside, "Gain.so");
-  install(testPlugin("VemoTestGain"), outside / "deep", "Gain.so");
-  install(testPlugin("VemoTestSynth"), effects, "Synth.so");
-  fs::create_directory_symlink(outside / "deep", effects / "linked");
-  fs::create_symlink(outside / "Gain.so", effects / "Placed.so");
+  const std::string gain = libraryFile("Gain");
+  install(testPlugin("VemoTestGain"), effects, gain);
+  install(testPlugin("VemoTestGain"), outside, gain);
+  install(testPlugin("VemoTestSynth"), effects, libraryFile("Synth"));
 
-  const struct {
+  struct Case {
     std::string stored;
     bool loads;
-  } cases[] = {
-      {(outside / "Gain.so").string(), false},           // absolute, outside every trusted folder
-      {"..\\outside\\Gain.so", false},                   // climbs out of the effect folder
-      {"linked\\..\\Gain.so", false},                    // through a linked folder
-      {"Synth.so", false},                               // an instrument
-      {"Missing.so", false},                             // not there
-      {"Placed.so", true},                               // a link the user placed
-      {"linked\\Gain.so", true},                         // inside a folder the user linked
-      {"Gain.vst", true},                                // another system's extension
-      {"C:\\Program Files\\Steinberg\\Gain.dll", true},  // a Windows path: by file name
   };
+  std::vector<Case> cases = {
+      {(outside / gain).string(), false},  // absolute, outside every trusted folder
+      {"..\\outside\\" + gain, false},     // climbs out of the effect folder
+      {libraryFile("Synth"), false},       // an instrument
+      {libraryFile("Missing"), false},     // not there
+      {"Gain.vst", true},                  // another system's extension
+      {"\xff\xfe" + gain, false},          // no text (on Windows no file name at all)
+  };
+#if defined(_WIN32)
+  cases.push_back({"/usr/lib/vst/Gain.so", true});  // a Linux path: by file name
+  cases.push_back({"GAIN.DLL", true});              // names compare without case
+#else
+  cases.push_back(
+      {"C:\\Program Files\\Steinberg\\Gain.dll", true});  // a Windows path: by file name
+  // Links: creating one needs a privilege on Windows (and mingw's library
+  // does not implement it), so these cases are Linux's.
+  install(testPlugin("VemoTestGain"), outside / "deep", gain);
+  fs::create_directory_symlink(outside / "deep", effects / "linked");
+  fs::create_symlink(outside / gain, effects / "Placed.so");
+  cases.push_back({"linked\\..\\Gain.so", false});  // through a linked folder
+  cases.push_back({"Placed.so", true});             // a link the user placed
+  cases.push_back({"linked\\Gain.so", true});       // inside a folder the user linked
+#endif
   for (const auto& c : cases) {
     SlotRig rig(effects);
     std::array<ChunkPlugin, kChunkEffectSlots> slots;
@@ -211,18 +218,19 @@ TEST(SafeRestore, OnlyTrustedLibrariesLoadAndRefusedSlotsKeepTheirBlocks) {
 
 TEST(SafeRestore, AStateOfSizeZeroStillLoadsItsLibrary) {
   TempFolder effects;
-  install(testPlugin("VemoTestGain"), effects.path(), "Gain.so");
+  install(testPlugin("VemoTestGain"), effects.path(), libraryFile("Gain"));
   SlotRig rig(effects.path());
   std::array<ChunkPlugin, kChunkEffectSlots> slots;
-  slots[0] = {"Gain.so", 0, {}};
+  slots[0] = {libraryFile("Gain"), 0, {}};
   ASSERT_EQ(restore(*rig.drums, chunkWithSlots(*rig.drums, slots)), 1);
   EXPECT_EQ(rig.slots().status(0).state, SlotState::Live);
-  EXPECT_EQ(slotOf(*rig.drums, 0).path, "Gain.so");
+  EXPECT_EQ(slotOf(*rig.drums, 0).path, libraryFile("Gain"));
 }
 
 TEST(SafeRestore, ALibraryChosenByHandLoadsFromItsStateLater) {
   TempFolder root;
-  const fs::path chosen = install(testPlugin("VemoTestGain"), root.path() / "mine", "Gain.so");
+  const fs::path chosen =
+      install(testPlugin("VemoTestGain"), root.path() / "mine", libraryFile("Gain"));
   SlotRig rig(root.path() / "effects");
   std::string reason;
   ASSERT_TRUE(rig.drums->loadSlotByHand(1, chosen.string(), reason)) << reason;
@@ -247,7 +255,8 @@ TEST(SafeRestore, ALibraryChosenByHandLoadsFromItsStateLater) {
 
 TEST(SlotLoad, SamePathTwiceKeepsThePluginAndAnEmptyPathEmpties) {
   TempFolder effects;
-  const std::string gain = install(testPlugin("VemoTestGain"), effects.path(), "Gain.so").string();
+  const std::string gain =
+      install(testPlugin("VemoTestGain"), effects.path(), libraryFile("Gain")).string();
   SlotRig rig(effects.path());
   std::string reason;
   ASSERT_TRUE(rig.drums->loadSlotByHand(0, gain, reason));
@@ -272,9 +281,10 @@ TEST(SlotLoad, ShortNames) {
 
 TEST(SlotLoad, AReplacedPluginStillInTheRendersHandsIsFreedOnlyAfterwards) {
   TempFolder effects;
-  const std::string gain = install(testPlugin("VemoTestGain"), effects.path(), "Gain.so").string();
+  const std::string gain =
+      install(testPlugin("VemoTestGain"), effects.path(), libraryFile("Gain")).string();
   const std::string probe =
-      install(testPlugin("VemoSlotProbe"), effects.path(), "Probe.so").string();
+      install(testPlugin("VemoSlotProbe"), effects.path(), libraryFile("Probe")).string();
   SlotRig rig(effects.path());
   std::string reason;
   ASSERT_TRUE(rig.drums->loadSlotByHand(2, gain, reason));
@@ -295,7 +305,7 @@ TEST(SlotLoad, AReplacedPluginStillInTheRendersHandsIsFreedOnlyAfterwards) {
 class ProbeRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    library = install(testPlugin("VemoSlotProbe"), effects.path(), "Probe.so").string();
+    library = install(testPlugin("VemoSlotProbe"), effects.path(), libraryFile("Probe")).string();
   }
   float probe(SlotRig& rig, int slot, int index) {
     return rig.slots().plugin(slot)->plugin().getParameter(index);
@@ -352,7 +362,7 @@ TEST_F(ProbeRig, ProgramsAndParametersWithoutChunksComeBackExactly) {
                            byte_order::bitsOfFloat(p == 2 ? NAN : 0.5f));
   }
   std::array<ChunkPlugin, kChunkEffectSlots> slots;
-  slots[0] = {"Probe.so", 2, state};
+  slots[0] = {libraryFile("Probe"), 2, state};
   ASSERT_EQ(restore(*rig.drums, chunkWithSlots(*rig.drums, slots)), 1);
   const ChunkPlugin saved = slotOf(*rig.drums, 0);
   EXPECT_EQ(saved.program, 2);

@@ -182,7 +182,7 @@ TEST(InstrumentSlot, TheMixCrossfadesInstrumentAndSample) {
   // Track 0 has a sample and a step; the per-track output (before pan).
   const auto renderWith = [](bool synthOn, float mix) {
     InstrumentRig rig("Vemo");
-    rig.giveSample(0, "/kit/burst.wav", drumFrames(5, 20000));
+    rig.giveSample(0, kBurstSample, drumFrames(5, 20000));
     rig.drums->patterns().velocity[0][0][0] = 127.0f;
     if (synthOn) rig.synth(0, mix);
     // The source gains glide to their new targets (from 0.5 each while synth
@@ -290,7 +290,8 @@ TEST(InstrumentSlot, TheStepClockPlaysTrackNotesAndReleasesOnEmptySteps) {
 
 TEST(InstrumentSlot, TheInstrumentSlotTakesInstrumentsOnly) {
   InstrumentRig rig("");
-  const fs::path probe = install(testPlugin("VemoSlotProbe"), rig.effectFolder(), "Probe.so");
+  const fs::path probe =
+      install(testPlugin("VemoSlotProbe"), rig.effectFolder(), libraryFile("Probe"));
   std::string reason;
   EXPECT_FALSE(rig.drums->loadSlotByHand(kInstrumentSlot, probe.string(), reason));
   EXPECT_NE(reason.find("not an instrument"), std::string::npos) << reason;
@@ -311,7 +312,7 @@ TEST(InstrumentSlot, TheChunkNamesTheInstrumentAndRestoresItUnderTheSafePathRule
   ASSERT_TRUE(read);
   const std::optional<InstrumentBlock> block = unwrapInstrumentState(read->instrument.state);
   ASSERT_TRUE(block);
-  EXPECT_NE(block->path.find("VemoTrackInstrument.so"), std::string::npos) << block->path;
+  EXPECT_NE(block->path.find(libraryFile("VemoTrackInstrument")), std::string::npos) << block->path;
   EXPECT_EQ(block->state.size(), 32u + 4u);  // one program of one parameter
 
   // The same effect folder: the instrument comes back with its value.
@@ -334,7 +335,7 @@ TEST(InstrumentSlot, TheChunkNamesTheInstrumentAndRestoresItUnderTheSafePathRule
   // A block naming a library outside the trusted folders is not loaded,
   // nor one whose header is damaged.
   const std::string outside = testPlugin("VemoTrackInstrument");
-  std::vector<uint8_t> damaged = wrapInstrumentState("x.so", {});
+  std::vector<uint8_t> damaged = wrapInstrumentState(libraryFile("x"), {});
   damaged[8] = 200;  // a path longer than the block
   for (const std::vector<uint8_t>& state : {wrapInstrumentState(outside, block->state), damaged}) {
     ProgramChunk foreign = *read;

@@ -33,7 +33,7 @@ class InstrumentRig : public DrumRig {
     TestHost::time.flags = vst::kVstTempoValid;  // the transport stands still
     if (instrument.empty()) return;
     const std::string name = instrument + "TrackInstrument";
-    library = install(testPlugin(name), folder_, name + ".so").string();
+    library = install(testPlugin(name), folder_, libraryFile(name)).string();
     std::string reason;
     EXPECT_TRUE(drums->loadSlotByHand(kInstrumentSlot, library, reason)) << reason;
   }

@@ -13,20 +13,37 @@
 #include "../engine/state_test_song.h"
 #include "drum/engine/companion_host.h"
 #include "drum/hosting/effect_slots.h"
+#include "platform/os/shared_library.h"
 #include "tests/support/temporary_folder.h"
 
 namespace vemo::drum::testing {
 
 namespace fs = std::filesystem;
 
+// The build folder, absolute as this system writes it (on Windows a drive
+// path: a path starting with '/' is another system's there).
 inline std::string buildDir() {
   const char* dir = std::getenv("VEMO_BUILD_DIR");
-  return dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT;
+  return std::filesystem::absolute(dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT)
+      .lexically_normal()
+      .string();
+}
+
+// The file name of a library on this system: "Gain.so", "Gain.dll".
+inline std::string libraryFile(const std::string& name) {
+  return name + std::string(os::SharedLibrary::extension());
 }
 
 inline std::string testPlugin(const std::string& name) {
-  return buildDir() + "/tests/plugins/" + name + ".so";
+  return (fs::path(buildDir()) / "tests" / "plugins" / libraryFile(name)).string();
 }
+
+// A sample file the rig holds in memory, at an absolute path of this system.
+#if defined(_WIN32)
+inline const std::string kBurstSample = "C:\\kit\\burst.wav";
+#else
+inline const std::string kBurstSample = "/kit/burst.wav";
+#endif
 
 // A folder that goes away with the test.
 class TempFolder : public support::TemporaryFolder {
@@ -50,7 +67,7 @@ class SlotRig : public DrumRig {
 
   // Track 0 plays a noise burst into both sends.
   void playBurst() {
-    giveSample(0, "/kit/burst.wav", drumFrames(7, 20000));
+    giveSample(0, kBurstSample, drumFrames(7, 20000));
     drums->trackSettings().set(0, Setting::Send1, 0.8f);
     drums->trackSettings().set(0, Setting::Send2, 0.6f);
     drums->trackSettingChanged(0, Setting::Send1);

@@ -19,16 +19,23 @@
 #include "platform/os/clock.h"
 #include "platform/os/file_reader.h"
 #include "platform/os/memory_settings_store.h"
+#include "platform/os/shared_library.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::drum {
 namespace {
 
 namespace fs = std::filesystem;
 
+std::string libraryFile(const std::string& name) {
+  return name + std::string(os::SharedLibrary::extension());
+}
+
 std::string testPlugin(const std::string& name) {
   const char* dir = std::getenv("VEMO_BUILD_DIR");
-  return std::string(dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT) + "/tests/plugins/" + name +
-         ".so";
+  return (fs::path(dir != nullptr ? dir : VEMO_BUILD_DIR_DEFAULT) / "tests" / "plugins" /
+          libraryFile(name))
+      .string();
 }
 
 vst::VstTimeInfo hostTime{};  // written and read on the render thread only
@@ -47,12 +54,12 @@ class NoFiles : public os::FileReader {
 };
 
 TEST(SlotThreads, LoadEmptyCaptureAndRestoreWhileTheRenderRuns) {
-  std::string pattern = (fs::temp_directory_path() / "vemo-slot-threads-XXXXXX").string();
-  const fs::path effects = mkdtemp(pattern.data());
-  fs::copy_file(testPlugin("VemoTestGain"), effects / "Gain.so");
-  fs::copy_file(testPlugin("VemoSlotProbe"), effects / "Probe.so");
-  const std::string gain = (effects / "Gain.so").string();
-  const std::string probe = (effects / "Probe.so").string();
+  const support::TemporaryFolder folder("vemo-slot-threads");
+  const fs::path& effects = folder.path();
+  const std::string gain = (effects / libraryFile("Gain")).string();
+  const std::string probe = (effects / libraryFile("Probe")).string();
+  fs::copy_file(testPlugin("VemoTestGain"), gain);
+  fs::copy_file(testPlugin("VemoSlotProbe"), probe);
 
   auto store = std::make_shared<os::MemorySettingsStore>();
   store->writeString(kSettingsKey, "EffectPath", effects.string());
@@ -124,8 +131,6 @@ TEST(SlotThreads, LoadEmptyCaptureAndRestoreWhileTheRenderRuns) {
   EXPECT_TRUE(finite.load());
   EXPECT_GT(blocks.load(), 0);
   drums.reset();
-  std::error_code error;
-  fs::remove_all(effects, error);
 }
 
 }  // namespace

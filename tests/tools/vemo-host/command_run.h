@@ -12,6 +12,13 @@ using vemo::support::CommandRun;
 using vemo::support::commandText;
 using Arguments = std::vector<std::string>;
 
+// How the usage texts name a plug-in: a library of this system.
+#if defined(_WIN32)
+inline const std::string kPluginFile = "PLUGIN.dll";
+#else
+inline const std::string kPluginFile = "PLUGIN.so";
+#endif
+
 // `first` followed by `more`.
 inline Arguments with(Arguments first, const Arguments& more) {
   first.insert(first.end(), more.begin(), more.end());

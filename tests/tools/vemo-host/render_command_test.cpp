@@ -21,6 +21,7 @@ namespace {
 using vemo_host_test::Arguments;
 using vemo_host_test::CommandRun;
 using vemo_host_test::commandText;
+using vemo_host_test::kPluginFile;
 using vemo_host_test::run;
 using vemo_host_test::with;
 
@@ -290,10 +291,10 @@ TEST_F(RenderCli, BadInputGivesAMessageAndANonZeroExit) {
   const struct {
     Arguments arguments;
     int exitCode;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {{"render"}, 2, "render needs PLUGIN.so first"},
-      {{"render", "--midi", song, "--out", never}, 2, "render needs PLUGIN.so first"},
+      {{"render"}, 2, "render needs " + kPluginFile + " first"},
+      {{"render", "--midi", song, "--out", never}, 2, "render needs " + kPluginFile + " first"},
       {{"render", plugin, "--midi", song}, 2, "render needs --out OUT.wav"},
       {with(synth, {"--midi"}), 2, "missing value after --midi"},
       {with(synth, {"--midi", ""}), 2, "empty MIDI file name"},

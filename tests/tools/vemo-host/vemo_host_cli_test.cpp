@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/os/shared_library.h"
+#include "platform/os/utf8_path.h"
 #include "tests/tools/vemo-host/command_run.h"
 #include "tools/wavio/wav_reader.h"
 #include "tools/wavio/wav_writer.h"
@@ -16,6 +18,7 @@ namespace {
 using vemo_host_test::Arguments;
 using vemo_host_test::CommandRun;
 using vemo_host_test::commandText;
+using vemo_host_test::kPluginFile;
 using vemo_host_test::run;
 
 class VemoHostCli : public ::testing::Test {
@@ -65,6 +68,31 @@ TEST_F(VemoHostCli, ProcessRunsTheEffectOverTheFile) {
   EXPECT_FLOAT_EQ(result.audio.channels[1][0], -0.125f);
 }
 
+// Every file the user names may lie in folders named beyond ASCII (on
+// Windows the ANSI code page cannot hold such names): the plug-in, the input
+// and the output alike.
+TEST_F(VemoHostCli, FileNamesBeyondAsciiAreFoundAndWritten) {
+  namespace fs = std::filesystem;
+  using vemo::os::pathFromUtf8;
+  const std::string place = folder + "Plug-ins \xe9\x9f\xb3 \xc3\xa9/";
+  fs::create_directories(pathFromUtf8(place));
+  const std::string plugin =
+      place + "G\xc3\xa4in" + std::string(vemo::os::SharedLibrary::extension());
+  const std::string in = place + "\xc3\xafn \xe2\x99\xaa.wav";
+  const std::string out = place + "\xc3\xb6ut.wav";
+  fs::copy_file(pathFromUtf8(TEST_GAIN_PLUGIN), pathFromUtf8(plugin));
+  fs::copy_file(pathFromUtf8(folder + "in.wav"), pathFromUtf8(in));
+
+  const CommandRun info = run({"info", plugin});
+  EXPECT_EQ(info.exitCode, 0) << info.output;
+  EXPECT_NE(info.output.find("Test Gain"), std::string::npos) << info.output;
+  const CommandRun process = run({"process", plugin, in, out, "--program", "1"});
+  ASSERT_EQ(process.exitCode, 0) << process.output;
+  const wavio::WavReadResult result = wavio::readWavFile(pathFromUtf8(out));
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(result.audio.frameCount(), 1000u);
+}
+
 TEST_F(VemoHostCli, BadInputGivesAMessageAndANonZeroExit) {
   const std::string plugin = TEST_GAIN_PLUGIN;
   const std::string in = folder + "in.wav";
@@ -72,12 +100,12 @@ TEST_F(VemoHostCli, BadInputGivesAMessageAndANonZeroExit) {
   const struct {
     Arguments arguments;
     int exitCode;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{}, 2, "no command"},
       {{"frobnicate", "x"}, 2, "unknown command"},
-      {{"info"}, 2, "exactly one"},
-      {{"process", plugin, in}, 2, "needs PLUGIN.so IN.wav OUT.wav"},
+      {{"info"}, 2, "exactly one " + kPluginFile + " or PROGRAM.fxp"},
+      {{"process", plugin, in}, 2, "needs " + kPluginFile + " IN.wav OUT.wav"},
       {{"process", plugin, in, out, "--block", "0"}, 2, "bad block size"},
       {{"process", plugin, in, out, "--param", "0=2"}, 2, "bad parameter"},
       {{"process", plugin, in, out, "--param", "5=0.5"}, 2, "parameter 5 is outside"},
