@@ -99,7 +99,7 @@ class ForeignAllocationsIgnored {
   ForeignAllocationsIgnored& operator=(const ForeignAllocationsIgnored&) = delete;
 
  private:
-  bool foreign_;
+  [[maybe_unused]] bool foreign_;  // read only under the leak checker
 };
 
 TEST_P(HostedRoundTrip, EverySlotSavedAndRestoredRendersTheSame) {
