@@ -79,6 +79,13 @@ static inline void smoothVelocityGain(float& smooth, float target) {
   }
 }
 
+bool DrumVoice::still() const {
+  if (!(position < 0.0f) || request.load(std::memory_order_relaxed) != kRequestNone) return false;
+  float next = velGainSmooth;
+  smoothVelocityGain(next, velGain);
+  return next == velGainSmooth;
+}
+
 void DrumVoice::takeRequest(int what, const TrackSettings& settings, float& pos, int frames) {
   const int t = track;
   const bool decay = settings.isOn(t, Setting::Decay);

@@ -118,6 +118,10 @@ struct DrumVoice {
   // decide per sample (four samples at a time).
   bool play(const TrackSettings& settings, float* out, int count, bool inside);
 
+  // Stopped with no request waiting and its velocity gain standing: render
+  // would write nothing and change nothing (the mixer may leave it out).
+  bool still() const;
+
   // A start, stop or choke request taken at the sample where the voice
   // stands at pos (which a start may move).
   void takeRequest(int what, const TrackSettings& settings, float& pos, int frames);

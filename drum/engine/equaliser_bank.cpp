@@ -25,6 +25,24 @@ inline EqLanes lanes(float value) { return EqLanes{value, value, value, value}; 
 inline EqLaneMask maskLanes(int32_t value) { return EqLaneMask{value, value, value, value}; }
 
 inline bool anyLane(EqLaneMask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+// The eqActive values of group g's lanes (0 past the tracks in use).
+inline EqLanes activeLanes(const float* eqActive, int g, int tracks) {
+  EqLanes active{};
+  const int t0 = kEqLanes * g;
+  if (t0 + kEqLanes <= tracks) {
+    std::memcpy(&active, eqActive + t0, sizeof active);
+  } else {
+    for (int k = 0; t0 + k < tracks; ++k) active[k] = eqActive[t0 + k];
+  }
+  return active;
+}
+
+// Lane k set where bit k of the 4 low bits is.
+inline EqLaneMask laneMaskOfBits(uint32_t bits) {
+  return EqLaneMask{(bits & 1u) != 0 ? -1 : 0, (bits & 2u) != 0 ? -1 : 0, (bits & 4u) != 0 ? -1 : 0,
+                    (bits & 8u) != 0 ? -1 : 0};
+}
 inline bool allLanes(EqLaneMask m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 
 inline EqLanes magnitude(EqLanes x) { return (EqLanes)((EqLaneMask)x & 0x7fffffff); }
@@ -264,34 +282,48 @@ EqualiserBank::EqualiserBank() {
     group.windowWatched = true;
     endWatchWindow(group, EqLaneMask{});
   }
+  masterWatch_.windowWatched = true;
+  endMasterWindow();
 }
 
 void EqualiserBank::processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun],
-                                    int frames) {
+                                    int frames, uint32_t silentTracks) {
   const int tracks = std::clamp(trackCount, 0, kMaxTracks);
   frames = std::clamp(frames, 0, kMaxRun);
   const int groupCount = (tracks + kEqLanes - 1) / kEqLanes;
   EqLaneMask on[kEqGroups];
+  bool runs[kEqGroups];
+  bool anyRuns = false;
   for (int g = 0; g < groupCount; ++g) {
     EqTrackGroup& group = groups_[g];
-    EqLanes active{};
-    for (int k = 0; k < kEqLanes; ++k) {
-      const int t = kEqLanes * g + k;
-      active[k] = t < tracks ? eqActive[t] : 0.0f;
-    }
+    const EqLanes active = activeLanes(eqActive, g, tracks);
+    const EqLaneMask silentRow = laneMaskOfBits(silentTracks >> (kEqLanes * g));
     on[g] = active != lanes(0.0f);
     // The target of each band is the track's eqActive; a lane whose target
     // moves wakes and starts its watch again.
     const EqLaneMask woken = on[g] & (active != group.band[0].target);
+    // A group whose lanes in use all rest, faded to 0, on rows of 0 gives 0
+    // and changes nothing (a window's end included): it is left out.
+    runs[g] = anyLane(woken) || !allLanes(~on[g] | (group.resting & silentRow &
+                                                     ((EqLanes)group.held == lanes(0.0f))));
+    anyRuns = anyRuns || runs[g];
+    if (!runs[g]) continue;
     for (EqBandLanes& b : group.band) b.target = on[g] ? active : b.target;
     group.resting &= ~woken;
     group.windowSilent &= ~woken;
     group.quietWindows = woken ? EqLaneMask{} : group.quietWindows;
+    for (int k = 0; k < kEqLanes && kEqLanes * g + k < tracks; ++k) {
+      if (silentRow[k] != 0) std::fill_n(chain[kEqLanes * g + k], frames, 0.0f);
+    }
+  }
+  if (!anyRuns) {
+    watchClock_ = (watchClock_ + frames) % kEqWatchWindow;
+    return;
   }
   for (int start = 0; start < frames;) {
     const int count = std::min(frames - start, kEqWatchWindow - watchClock_);
     for (int g = 0; g < groupCount; ++g) {
-      if (anyLane(on[g])) {
+      if (runs[g] && anyLane(on[g])) {
         runGroup(groups_[g], on[g], chain, kEqLanes * g, std::min(kEqLanes, tracks - kEqLanes * g),
                  start, count);
       }
@@ -300,7 +332,9 @@ void EqualiserBank::processTrackRun(int trackCount, const float* eqActive, float
     watchClock_ += count;
     if (watchClock_ == kEqWatchWindow) {
       watchClock_ = 0;
-      for (int g = 0; g < groupCount; ++g) endWatchWindow(groups_[g], on[g]);
+      for (int g = 0; g < groupCount; ++g) {
+        if (runs[g]) endWatchWindow(groups_[g], on[g]);
+      }
     }
   }
 }
@@ -364,6 +398,22 @@ bool EqualiserBank::trackSilent(int track) const {
   return group.resting[track % kEqLanes] != 0 && group.held[track % kEqLanes] == 0.0f;
 }
 
+uint32_t EqualiserBank::silentTracks(int trackCount, const float* eqActive) const {
+  const int tracks = std::clamp(trackCount, 0, kMaxTracks);
+  uint32_t bits = 0;
+  for (int g = 0; g * kEqLanes < tracks; ++g) {
+    const EqTrackGroup& group = groups_[g];
+    const EqLanes active = activeLanes(eqActive, g, tracks);
+    const int used = std::min(kEqLanes, tracks - kEqLanes * g);
+    const EqLaneMask silent = (active == lanes(0.0f)) |
+                              (group.resting & ((EqLanes)group.held == lanes(0.0f)) &
+                               (group.band[0].target == active));
+    const uint32_t lanesSilent = static_cast<uint32_t>(_mm_movemask_ps((__m128)silent));
+    bits |= (lanesSilent & ((1u << used) - 1u)) << (kEqLanes * g);
+  }
+  return bits;
+}
+
 EqBand EqualiserBank::trackBand(int track, int band) const {
   const EqBandLanes& b = groups_[track / kEqLanes].band[band];
   const int k = track % kEqLanes;
@@ -400,9 +450,11 @@ namespace {
 
 // Both channels of one master band over x[0..count) (lane 0 left, lane 1
 // right): the wet step toward masterOn (unless it stands), the guarded input,
-// one biquadStep, the wet mix, in the order of the scalar law.
-template <bool kWetStands>
-void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count) {
+// one biquadStep, the wet mix, in the order of the scalar law. kWatch keeps
+// the lowest and highest output (lanes 2 and 3 carry nothing).
+template <bool kWetStands, bool kWatch>
+void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count, EqLanes& lowest,
+                   EqLanes& highest) {
   const BiquadCoefficients& c = band.coefficients;
   const EqLanes on = lanes(masterOn);
   const BiquadState& l = band.state[0];
@@ -418,6 +470,7 @@ void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count) {
                EqLanes{l.y2, r.y2, 0.0f, 0.0f}};
   EqLanes w{band.wet[0], band.wet[1], 0.0f, 0.0f};
   EqLanes dry = lanes(1.0f) - w;
+  EqLanes low = lowest, high = highest;
 #pragma GCC unroll 2
   for (int i = 0; i < count; ++i) {
     if constexpr (!kWetStands) {
@@ -426,23 +479,78 @@ void runMasterBand(EqBand& band, float masterOn, EqLanes* x, int count) {
     }
     EqLanes y;
     x[i] = f.step(x[i], w, dry, y);
+    if constexpr (kWatch) {
+      low = y < low ? y : low;
+      high = y > high ? y : high;
+    }
   }
   for (int k = 0; k < 2; ++k) {
     band.state[k] = BiquadState{f.x1[k], f.x2[k], f.y1[k], f.y2[k]};
     band.wet[k] = w[k];
   }
+  if constexpr (kWatch) {
+    lowest = low;
+    highest = high;
+  }
 }
+
+// Whether the next wet step of both channels leaves them as they are.
+inline bool masterWetStands(const EqBand& band, float masterOn) {
+  return band.wet[0] + 0.01f * (masterOn - band.wet[0]) == band.wet[0] &&
+         band.wet[1] + 0.01f * (masterOn - band.wet[1]) == band.wet[1];
+}
+
+// Whether both channels hold exactly 0 (either sign) over frames.
+bool silentChannels(const float* left, const float* right, int32_t frames) {
+  __m128i bits = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    bits = _mm_or_si128(bits, _mm_castps_si128(_mm_or_ps(_mm_loadu_ps(left + i),
+                                                           _mm_loadu_ps(right + i))));
+  }
+  uint32_t tail = 0;
+  for (; i < frames; ++i) {
+    uint32_t l, r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    tail |= l | r;
+  }
+  bits = _mm_and_si128(bits, _mm_set1_epi32(0x7fffffff));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xffff &&
+         (tail & 0x7fffffffu) == 0;
+}
+
+// The master's two channels of a packed frame (lanes 2 and 3 cleared).
+inline EqLanes channelsOf(EqLanes x) { return (EqLanes)((EqLaneMask)x & EqLaneMask{-1, -1, 0, 0}); }
 
 }  // namespace
 
 void EqualiserBank::processMaster(float masterOn, float* left, float* right, int32_t frames) {
+  EqMasterWatch& watch = masterWatch_;
   bool active[kEqBands];
   bool any = false;
+  bool stand = true;
   for (int b = 0; b < kEqBands; ++b) {
     active[b] = masterOn != 0.0f || master_[b].wet[0] > 1e-6f;
     any = any || active[b];
+    stand = stand && (!active[b] || masterWetStands(master_[b], masterOn));
   }
-  if (!any) return;
+  const int pastWindow = static_cast<int>((watch.clock + frames) % kEqWatchWindow);
+  if (!any) {
+    // Nothing filters: the watch starts again when a band comes back.
+    watch.resting = false;
+    watch.quietWindows = 0;
+    watch.windowSilent = false;
+    watch.clock = pastWindow;
+    return;
+  }
+  if (watch.resting && stand && watch.held[0] == 0.0f && watch.held[1] == 0.0f &&
+      silentChannels(left, right, frames)) {
+    // At rest on exact silence: 0 in, 0 out. (While it rests, a window's
+    // end changes nothing the watch reads before it wakes.)
+    watch.clock = pastWindow;
+    return;
+  }
   constexpr int kChunk = 64;
   EqLanes x[kChunk];
   for (int32_t start = 0; start < frames; start += kChunk) {
@@ -459,16 +567,14 @@ void EqualiserBank::processMaster(float masterOn, float* left, float* right, int
       x[i + 3] = (EqLanes)_mm_movehl_ps(high, high);
     }
     for (; i < count; ++i) x[i] = EqLanes{l[i], r[i], 0.0f, 0.0f};
-    for (int b = 0; b < kEqBands; ++b) {
-      if (!active[b]) continue;
-      EqBand& band = master_[b];
-      // The wet amounts stand when their next step leaves both as they are.
-      const bool stands = band.wet[0] + 0.01f * (masterOn - band.wet[0]) == band.wet[0] &&
-                          band.wet[1] + 0.01f * (masterOn - band.wet[1]) == band.wet[1];
-      if (stands) {
-        runMasterBand<true>(band, masterOn, x, count);
-      } else {
-        runMasterBand<false>(band, masterOn, x, count);
+    for (int done = 0; done < count;) {
+      const int piece = std::min(count - done, kEqWatchWindow - watch.clock);
+      runMasterPiece(masterOn, active, x + done, piece);
+      done += piece;
+      watch.clock += piece;
+      if (watch.clock == kEqWatchWindow) {
+        watch.clock = 0;
+        endMasterWindow();
       }
     }
     i = 0;
@@ -485,6 +591,108 @@ void EqualiserBank::processMaster(float masterOn, float* left, float* right, int
   }
 }
 
+void EqualiserBank::runMasterPiece(float masterOn, const bool* active, EqLanes* x, int count) {
+  EqMasterWatch& watch = masterWatch_;
+  bool stands[kEqBands];
+  bool allStand = true;
+  for (int b = 0; b < kEqBands; ++b) {
+    stands[b] = !active[b] || masterWetStands(master_[b], masterOn);
+    allStand = allStand && stands[b];
+  }
+  if (watch.resting && !allStand) wakeMaster();  // a wet amount moves
+  // The first sample with sound on either channel (count: none).
+  int firstSound = 0;
+  while (firstSound < count && x[firstSound][0] == 0.0f && x[firstSound][1] == 0.0f) ++firstSound;
+  int from = 0;
+  if (watch.resting) {
+    // The held output fades until the first sound, which wakes the bands
+    // on that very sample (they run on from the state they had).
+    EqLanes held = watch.held;
+    for (int i = 0; i < firstSound; ++i) {
+      held = zeroBelowTinyLanes(held * lanes(kEqRestFade));
+      x[i] = held;
+    }
+    watch.held = held;
+    if (firstSound == count) return;
+    wakeMaster();
+    from = firstSound;
+  }
+  if (firstSound < count) watch.windowSilent = false;
+  const bool watching = watch.windowSilent;
+  for (int b = 0; b < kEqBands; ++b) {
+    if (!active[b]) continue;
+    EqLanes& lowest = watch.windowLowest[b];
+    EqLanes& highest = watch.windowHighest[b];
+    EqLanes* run = x + from;
+    const int n = count - from;
+    if (stands[b]) {
+      if (watching) {
+        runMasterBand<true, true>(master_[b], masterOn, run, n, lowest, highest);
+      } else {
+        runMasterBand<true, false>(master_[b], masterOn, run, n, lowest, highest);
+      }
+    } else {
+      watch.windowMoved = true;
+      if (watching) {
+        runMasterBand<false, true>(master_[b], masterOn, run, n, lowest, highest);
+      } else {
+        runMasterBand<false, false>(master_[b], masterOn, run, n, lowest, highest);
+      }
+    }
+  }
+  watch.windowWatched = watch.windowWatched || watching;
+  watch.lastOutput = channelsOf(x[count - 1]);
+}
+
+void EqualiserBank::endMasterWindow() {
+  EqMasterWatch& watch = masterWatch_;
+  if (!watch.resting) {
+    bool quiet = watch.windowSilent && !watch.windowMoved;
+    if (quiet) {
+      // The stretch goes on where the window's outputs stay within range of it.
+      const bool goesOn = watch.quietWindows > 0;
+      EqLanes lowest[kEqBands], highest[kEqBands];
+      for (int b = 0; b < kEqBands; ++b) {
+        const EqLanes wl = watch.windowLowest[b], wh = watch.windowHighest[b];
+        lowest[b] = (maskLanes(goesOn ? -1 : 0) & (watch.lowest[b] < wl)) ? watch.lowest[b] : wl;
+        highest[b] = (maskLanes(goesOn ? -1 : 0) & (watch.highest[b] > wh)) ? watch.highest[b] : wh;
+        const EqLanes range = highest[b] - lowest[b];
+        quiet = quiet && range[0] <= kEqRestRange && range[1] <= kEqRestRange;
+      }
+      if (quiet) {
+        for (int b = 0; b < kEqBands; ++b) {
+          watch.lowest[b] = lowest[b];
+          watch.highest[b] = highest[b];
+        }
+      }
+    }
+    watch.quietWindows = quiet ? watch.quietWindows + 1 : 0;
+    if (watch.quietWindows >= kEqRestWindows) {
+      watch.resting = true;
+      watch.held = watch.lastOutput;
+    }
+  }
+  if (watch.windowWatched) {
+    for (int b = 0; b < kEqBands; ++b) {
+      watch.windowLowest[b] = lanes(std::numeric_limits<float>::infinity());
+      watch.windowHighest[b] = lanes(-std::numeric_limits<float>::infinity());
+    }
+    watch.windowWatched = false;
+  }
+  watch.windowSilent = true;
+  watch.windowMoved = false;
+}
+
+void EqualiserBank::wakeMaster() {
+  masterWatch_.resting = false;
+  masterWatch_.quietWindows = 0;
+  masterWatch_.windowSilent = false;
+}
+
+bool EqualiserBank::masterSilent() const {
+  return masterWatch_.resting && masterWatch_.held[0] == 0.0f && masterWatch_.held[1] == 0.0f;
+}
+
 void EqualiserBank::applyPending(int trackCount) {
   queue_.drain([&](const EqUpdate& update) {
     if (update.band < 0 || update.band >= kEqBands) return;
@@ -492,6 +700,7 @@ void EqualiserBank::applyPending(int trackCount) {
       setTrackCoefficients(update.track, update.band, update.coefficients);
     } else {
       master_[update.band].coefficients = update.coefficients;
+      wakeMaster();
     }
   });
 }
@@ -524,6 +733,9 @@ void EqualiserBank::resetTrack(int track) {
 
 void EqualiserBank::resetMaster() {
   for (EqBand& band : master_) band = EqBand{};
+  masterWatch_.lastOutput = EqLanes{};
+  masterWatch_.held = EqLanes{};
+  wakeMaster();
   queue_.drain([](const EqUpdate&) {});
 }
 
@@ -536,6 +748,7 @@ void EqualiserBank::applyBandNow(int track, int band, const EqSettings& settings
     setTrackCoefficients(track, band, c);
   } else {
     master_[band].coefficients = c;
+    wakeMaster();
   }
 }
 

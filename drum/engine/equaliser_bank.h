@@ -73,6 +73,26 @@ struct EqTrackGroup {
   bool windowWatched = false;  // the window's lowest and highest outputs were kept
 };
 
+// The master's resting watch: the law of a track's (see EqTrackGroup) for
+// its three bands (one stage each), both channels at once (lanes 0 and 1),
+// on the master's own sample count: at rest after kEqRestWindows windows of
+// exactly 0 on both channels with every band output within kEqRestRange and
+// no wet amount moving; its output fades from the last one to exactly 0; the
+// first non-zero sample on either channel, a wet amount that moves or new
+// coefficients wake it.
+struct EqMasterWatch {
+  EqLanes lowest[kEqBands]{}, highest[kEqBands]{};
+  EqLanes windowLowest[kEqBands]{}, windowHighest[kEqBands]{};
+  EqLanes lastOutput{};
+  EqLanes held{};
+  int32_t quietWindows = 0;
+  int clock = 0;  // samples into the current window
+  bool windowSilent = false;
+  bool windowMoved = false;
+  bool windowWatched = false;
+  bool resting = false;
+};
+
 inline constexpr int kEqWatchWindow = 16;
 inline constexpr int32_t kEqRestWindows = 256;  // 4096 samples
 inline constexpr float kEqRestRange = 2e-8f;
@@ -133,7 +153,11 @@ class EqualiserBank {
   // state; their chain values are left as they are. Only rows below
   // trackCount are read or written. The result does not depend on how the
   // samples are cut into runs: a run of n samples equals n runs of one.
-  void processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun], int frames);
+  // silentTracks: bit t set when row t is exactly 0 over the run; such a row
+  // is not read (it is written when its group runs: then it holds the
+  // output), so a caller that leaves it unset need not clear it.
+  void processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun], int frames,
+                       uint32_t silentTracks = 0);
 
   // One sample: chain[t] for t < trackCount, in and out.
   void processTracks(int trackCount, const float* eqActive, float* chain);
@@ -147,10 +171,20 @@ class EqualiserBank {
   // Whether a track's cascade rests with its output faded to exactly 0:
   // while its input stays exactly 0 its output stays exactly 0.
   bool trackSilent(int track) const;
+  // The tracks below trackCount whose equaliser, at their eqActive, gives
+  // exactly 0 for exactly-0 input and stays as it is (bit t for track t):
+  // off (0), or silent at that target (a new target would wake it).
+  uint32_t silentTracks(int trackCount, const float* eqActive) const;
 
   // Filters the master outputs in place with every band that is on or still
-  // fading out, both channels in the lanes of one vector.
+  // fading out, both channels in the lanes of one vector; at rest on silence
+  // (see EqMasterWatch).
   void processMaster(float masterOn, float* left, float* right, int32_t frames);
+
+  // Whether the master rests; and rests with its output faded to exactly 0
+  // (while its input stays exactly 0 it leaves it as it is).
+  bool masterResting() const { return masterWatch_.resting; }
+  bool masterSilent() const;
 
   // Applies the pending updates (end of a block, or under the edit lock).
   void applyPending(int trackCount);
@@ -175,6 +209,10 @@ class EqualiserBank {
  private:
   // The resting stretch of a track starts again (new coefficients or state).
   void wakeTrack(int track);
+  void wakeMaster();
+  // Samples [0, count) of the master, lanes 0/1 of x, within one window.
+  void runMasterPiece(float masterOn, const bool* active, EqLanes* x, int count);
+  void endMasterWindow();
   void setTrackCoefficients(int track, int band, const BiquadCoefficients& c);
 
   // One window end of the resting watch for the lanes in use (on).
@@ -186,6 +224,7 @@ class EqualiserBank {
   // sample and every 16 after it, and runs that end with windows need no cut.
   int watchClock_ = 1;
   EqBand master_[kEqBands];
+  EqMasterWatch masterWatch_;
   EqUpdateQueue queue_;
 };
 

@@ -243,6 +243,7 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
     float* left = nullptr;
     float* right = nullptr;
     float* trackOutputs[kMaxTracks] = {};              // multi-output build
+    bool anyTrackOutput = false;
     const float* instrumentChannels[kMaxTracks] = {};  // the hosted instrument's outputs
     float* sendInputs[4] = {};                         // send plug-ins' inputs: 1 L/R, 2 L/R
     int soloTrack = -1;
@@ -257,11 +258,19 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // The samples from i on, `length` of them (at most kMaxRun), of every
   // track in use into the buses and outputs: a run in which no event falls
   // due and no gain moves (fade: the voice fade-in of each sample).
-  void mixRun(int32_t i, int length, const float* fade, const MixRouting& routing);
+  // True when no track reached the master pair (it got +0 throughout).
+  bool mixRun(int32_t i, int length, const float* fade, const MixRouting& routing);
+  // Whether trackSources would give nothing and change nothing: no synth
+  // part heard, the voice not rendered or still.
+  bool sourcesAsleep(int track, const float* instrumentChannel) const;
   // One step of the voices' fade-in; its value for this sample.
   float stepVoiceFade();
   void silence(float* const* outputs, int32_t frames);
   void updateVoiceGains(int voice);
+  // What a voice's gain update reads; and whether its gains rest with the
+  // inputs of their last update (an update now would move nothing).
+  VoiceGainInputs gainInputsOf(int voice) const;
+  bool gainsSettled(int voice) const;
   // The same gains in force at once (a program load jumps, no smoothing).
   void jumpVoiceGains(int voice);
   template <typename Move>
@@ -272,10 +281,13 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   // neither was written (both would be all 0).
   bool trackSources(int track, int32_t i, int length, const float* fade,
                     const float* instrumentChannel, float* direct, float* chainIn);
-  // The track equalisers over a run (chain[t][k], in and out).
-  void equaliseRun(float (*chain)[kMaxRun], int length);
-  void mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames);
-  void applyMasterLevel(float* left, float* right, int32_t frames);
+  // The track equalisers over a run (chain[t][k], in and out; the rows of
+  // silentTracks' bits hold 0 and are not read).
+  void equaliseRun(float (*chain)[kMaxRun], int length, uint32_t silentTracks);
+  // True when a send's return was added to the master pair.
+  bool mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames);
+  // silent: the master pair holds +0 throughout.
+  void applyMasterLevel(float* left, float* right, int32_t frames, bool silent);
   void runInserts(float* left, float* right, int32_t frames);
   void updateMasterMeters(const float* left, const float* right, int32_t frames);
   HostedSlot* readySlot(SlotIndex slot) const;

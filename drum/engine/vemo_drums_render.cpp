@@ -1,7 +1,9 @@
 // The render loop and mixer: one host block turned into audio.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "drum/engine/drum_sample.h"
 #include "drum/engine/vemo_drums.h"
@@ -84,7 +86,10 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   routing.right = right;
   float* sendOutputs[4] = {};
   if (perTrackOutputs) {
-    for (int t = 0; t < n; ++t) routing.trackOutputs[t] = outputs[2 + t];
+    for (int t = 0; t < n; ++t) {
+      routing.trackOutputs[t] = outputs[2 + t];
+      routing.anyTrackOutput = routing.anyTrackOutput || outputs[2 + t] != nullptr;
+    }
     for (int k = 0; k < 4; ++k) sendOutputs[k] = outputs[2 + n + k];
   }
 
@@ -118,16 +123,31 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   }
 
   routing.soloTrack = soloTrack_.load(std::memory_order_relaxed);
+  // Tracks whose gains rest with the inputs of their last update: their
+  // updates are left out in this block while their velocity (the one input
+  // the render itself changes, at a note-on) stays. Another thread's change
+  // of an input is taken at the next block's start (it never had a sample of
+  // its own).
+  uint32_t settled = 0;
+  for (int v = 0; v < n; ++v) {
+    if (gainsSettled(v)) settled |= 1u << v;
+  }
   // The block in runs: the first sample of a run takes every per-sample
   // step (the gain update every 16 samples, one host event moved into the
   // queue, the events due dispatched); the samples after it, up to the next
   // of these, only sound.
+  bool silent = true;  // nothing reached the master pair
   for (int32_t i = 0; i < frames;) {
     float fade[kMaxRun];
     if (++gainCounter_ > 15) {
       gainCounter_ = 0;
       // (The voices past the tracks in use never sound.)
-      for (int v = 0; v < trackCount_; ++v) updateVoiceGains(v);
+      for (int v = 0; v < n; ++v) {
+        const DrumVoice& voice = voices_[v];
+        if (((settled >> v) & 1u) != 0 && voice.velocity == voice.gainInputs.velocity) continue;
+        updateVoiceGains(v);
+        settled = voice.gainsAtRest ? settled | 1u << v : settled & ~(1u << v);
+      }
     }
     moveOneHostEvent(frames);
     fade[0] = stepVoiceFade();
@@ -138,13 +158,17 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
     quiet = events_.samplesBeforeNextDue(quiet);
     events_.skipQuietSamples(quiet);
     gainCounter_ += quiet;
-    for (int k = 1; k <= quiet; ++k) fade[k] = stepVoiceFade();
-    mixRun(i, quiet + 1, fade, routing);
+    if (std::fabs(1.0f - voiceFade_) > 1e-6f) {
+      for (int k = 1; k <= quiet; ++k) fade[k] = stepVoiceFade();
+    } else {
+      std::fill_n(fade + 1, quiet, voiceFade_);  // it stands
+    }
+    silent = mixRun(i, quiet + 1, fade, routing) && silent;
     i += quiet + 1;
   }
 
-  mixSendReturns(outputs, sendOutputs, frames);
-  applyMasterLevel(left, right, frames);
+  silent = !mixSendReturns(outputs, sendOutputs, frames) && silent;
+  applyMasterLevel(left, right, frames, silent);
   eq_.applyPending(n);
   eq_.processMaster(masterEqOn_, left, right, frames);
   runInserts(left, right, frames);
@@ -157,8 +181,20 @@ float VemoDrums::stepVoiceFade() {
   return voiceFade_;
 }
 
-void VemoDrums::equaliseRun(float (*chain)[kMaxRun], int length) {
-  eq_.processTrackRun(trackCount_, eqActive_, chain, length);
+void VemoDrums::equaliseRun(float (*chain)[kMaxRun], int length, uint32_t silentTracks) {
+  eq_.processTrackRun(trackCount_, eqActive_, chain, length, silentTracks);
+}
+
+bool VemoDrums::sourcesAsleep(int t, const float* instrumentChannel) const {
+  const DrumVoice& voice = voices_[t];
+  const bool synthOn = tracks_.isOn(t, Setting::SynthOn);
+  if (synthOn && instrumentChannel != nullptr) return false;  // its synth part sounds
+  // The voice as trackSources renders it: with a sample that is not
+  // loading, unless synth on leaves the sample part out.
+  const bool renders = voice.sample.load(std::memory_order_relaxed) != nullptr &&
+                       !voice.loading.load(std::memory_order_relaxed) &&
+                       (!synthOn || tracks_.synthSampleMix[t] > 0.0f);
+  return !renders || voice.still();
 }
 
 namespace {
@@ -170,6 +206,7 @@ using LaneMask = int __attribute__((vector_size(16)));
 // nothing), with the editor's decay after every sample when it is open.
 inline void meterRun(SharedFloat& meter, const float* values, int length, bool decay) {
   float peak = meter;
+  if (values == nullptr && !(decay && peak > 0.00001f)) return;  // it stands
   const float before = peak;
   int k = 0;
   if (values != nullptr && !decay) {
@@ -201,24 +238,48 @@ inline bool allZero(const float* values, int length) {
 
 }  // namespace
 
-void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRouting& routing) {
+bool VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRouting& routing) {
   const int n = trackCount_;
   float direct[kMaxTracks][kMaxRun];
   float chain[kMaxTracks][kMaxRun];
   bool gives[kMaxTracks];
+  // A track asleep in this run gives exactly 0 and changes nothing by it:
+  // its sources give nothing and change nothing, its equaliser is off or
+  // silent. It is left out of everything below (its rows stay unwritten).
+  const uint32_t eqSilent = eq_.silentTracks(n, eqActive_);
+  uint32_t asleep = 0;
   bool anyEq = false;
   for (int t = 0; t < n; ++t) {
-    gives[t] = trackSources(t, i, length, fade, routing.instrumentChannels[t], direct[t], chain[t]);
     anyEq = anyEq || eqActive_[t] != 0.0f;
+    if (((eqSilent >> t) & 1u) != 0 && sourcesAsleep(t, routing.instrumentChannels[t])) {
+      asleep |= 1u << t;
+    }
+  }
+  const uint32_t awake = ((1u << n) - 1u) & ~asleep;
+  for (uint32_t bits = awake; bits != 0; bits &= bits - 1) {
+    const int t = std::countr_zero(bits);
+    gives[t] = trackSources(t, i, length, fade, routing.instrumentChannels[t], direct[t], chain[t]);
   }
   if (anyEq) {
     // A track that gives nothing still runs its equaliser on 0.
-    for (int t = 0; t < n; ++t) {
+    for (uint32_t bits = awake; bits != 0; bits &= bits - 1) {
+      const int t = std::countr_zero(bits);
       if (gives[t]) continue;
       std::fill_n(direct[t], length, 0.0f);
       std::fill_n(chain[t], length, 0.0f);
     }
-    equaliseRun(chain, length);
+    equaliseRun(chain, length, asleep);
+  }
+  // An asleep track's own output holds 0 and its meters fall.
+  if (routing.anyTrackOutput || editorOpen_) {
+    for (uint32_t bits = asleep; bits != 0; bits &= bits - 1) {
+      const int t = std::countr_zero(bits);
+      if (routing.trackOutputs[t] != nullptr) std::fill_n(routing.trackOutputs[t] + i, length, 0.0f);
+      if (editorOpen_) {
+        meterRun(voices_[t].peakL, nullptr, length, true);
+        meterRun(voices_[t].peakR, nullptr, length, true);
+      }
+    }
   }
 
   // The export's fade moves on once per sample, for every track alike.
@@ -230,16 +291,18 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
     }
   }
 
-  // The buses: master L/R, send 1 L/R, send 2 L/R.
-  float bus[6][kMaxRun] = {};
+  // The buses: master L/R, send 1 L/R, send 2 L/R (cleared when the first
+  // track adds to them).
+  float bus[6][kMaxRun];
+  bool anyBus = false;
   const bool anySend = routing.sendInputs[0] != nullptr || routing.sendInputs[1] != nullptr ||
                        routing.sendInputs[2] != nullptr || routing.sendInputs[3] != nullptr;
-  for (int t = 0; t < n; ++t) {
+  const int buses = anySend ? 6 : 2;
+  for (uint32_t bits = awake; bits != 0; bits &= bits - 1) {
+    const int t = std::countr_zero(bits);
     DrumVoice& voice = voices_[t];
     const bool eq = eqActive_[t] != 0.0f;
     float* trackOutput = routing.trackOutputs[t] != nullptr ? routing.trackOutputs[t] + i : nullptr;
-    const bool heard =
-        (routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute);
     // A resting equaliser that gives exactly 0 leaves the track silent.
     if (!gives[t] && (!eq || allZero(chain[t], length))) {
       // A silent track adds nothing and raises no meter.
@@ -250,6 +313,8 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
       }
       continue;
     }
+    const bool heard =
+        (routing.soloTrack < 0 || t == routing.soloTrack) && !tracks_.isOn(t, Setting::Mute);
     float out[kMaxRun];
     if (eq) {
       for (int k = 0; k < length; ++k) out[k] = direct[t][k] + chain[t][k];
@@ -266,6 +331,10 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
         meterRun(voice.peakR, nullptr, length, true);
       }
       continue;
+    }
+    if (!anyBus) {
+      for (int b = 0; b < buses; ++b) std::fill_n(bus[b], length, 0.0f);
+      anyBus = true;
     }
     // A sample of 0 adds nothing to a bus (x + 0 is x) and raises no meter.
     const float gainL = voice.gainL;
@@ -287,12 +356,16 @@ void VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
     meterRun(voice.peakL, outL, length, editorOpen_);
     meterRun(voice.peakR, outR, length, editorOpen_);
   }
+  if (!anyBus) {
+    for (int b = 0; b < buses; ++b) std::fill_n(bus[b], length, 0.0f);
+  }
   std::copy_n(bus[0], length, routing.left + i);
   std::copy_n(bus[1], length, routing.right + i);
   for (int b = 0; b < 4; ++b) {
     if (routing.sendInputs[b] != nullptr)
       std::copy_n(bus[2 + b], length, routing.sendInputs[b] + i);
   }
+  return !anyBus;
 }
 
 namespace {
@@ -313,8 +386,8 @@ VoiceGainOutputs gainOutputsOf(const DrumVoice& voice, float eqActive) {
 
 }  // namespace
 
-void VemoDrums::updateVoiceGains(int v) {
-  DrumVoice& voice = voices_[v];
+VoiceGainInputs VemoDrums::gainInputsOf(int v) const {
+  const DrumVoice& voice = voices_[v];
   const int t = v;
   VoiceGainInputs in;
   in.sample = voice.sample.load(std::memory_order_acquire);
@@ -333,6 +406,18 @@ void VemoDrums::updateVoiceGains(int v) {
   in.velocity = voice.velocity;
   in.hostSampleRate = sampleRateInt_.load(std::memory_order_relaxed);
   in.scaleMask = scaleMask_[t].load(std::memory_order_relaxed);
+  return in;
+}
+
+bool VemoDrums::gainsSettled(int v) const {
+  const VoiceGainInputs in = gainInputsOf(v);
+  return voices_[v].gainsAtRest && std::memcmp(&in, &voices_[v].gainInputs, sizeof(in)) == 0;
+}
+
+void VemoDrums::updateVoiceGains(int v) {
+  DrumVoice& voice = voices_[v];
+  const int t = v;
+  const VoiceGainInputs in = gainInputsOf(v);
   // At rest with the same inputs: the update would move nothing.
   if (voice.gainsAtRest && std::memcmp(&in, &voice.gainInputs, sizeof(in)) == 0) return;
 
@@ -443,7 +528,8 @@ bool VemoDrums::trackSources(int t, int32_t i, int length, const float* fade,
   return true;
 }
 
-void VemoDrums::mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames) {
+bool VemoDrums::mixSendReturns(float* const* outputs, float* const* sendOutputs, int32_t frames) {
+  bool added = false;
   for (int s = 0; s < 2; ++s) {
     float* pairL = sendOutputs[2 * s];
     float* pairR = sendOutputs[2 * s + 1];
@@ -471,14 +557,26 @@ void VemoDrums::mixSendReturns(float* const* outputs, float* const* sendOutputs,
       outputs[0][i] += returnL[i];
       outputs[1][i] += returnR[i];
     }
+    added = true;
     if (pairL != nullptr) std::memcpy(pairL, returnL, sizeof(float) * static_cast<size_t>(frames));
     if (pairR != nullptr) std::memcpy(pairR, returnR, sizeof(float) * static_cast<size_t>(frames));
   }
+  return added;
 }
 
-void VemoDrums::applyMasterLevel(float* left, float* right, int32_t frames) {
+void VemoDrums::applyMasterLevel(float* left, float* right, int32_t frames, bool silent) {
   const float target = masterLevelGain(levelTable_, masterLevel_);
   float gain = masterGain_;
+  constexpr float kMost = std::numeric_limits<float>::max();
+  if (silent && gain >= 0.0f && gain <= kMost && target >= 0.0f && target <= kMost) {
+    // A gain between two finite values of at least 0 leaves a block of +0
+    // as it is: only the gain moves (until it stands).
+    for (int32_t i = 0; i < frames && std::fabs(target - gain) > 1e-6f; ++i) {
+      gain += (target - gain) * 0.0002f;
+    }
+    masterGain_ = gain;
+    return;
+  }
   for (int32_t i = 0; i < frames; ++i) {
     if (std::fabs(target - gain) > 1e-6f) gain += (target - gain) * 0.0002f;
     left[i] *= gain;

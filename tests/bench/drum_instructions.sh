@@ -28,8 +28,8 @@ for filter in "$@"; do
     > "$work/log" 2>&1
   # The line "N (100.0%) < caller (Bx)" above "* ...timedBlock": N instructions in B blocks.
   callgrind_annotate --tree=caller --inclusive=yes "$work/out" 2> /dev/null |
-    grep -B1 -E '\* .*timedBlock' | grep -m1 -E '<.*\([0-9]+x\)' |
-    sed -E 's/^ *([0-9,]+) .*\(([0-9]+)x\).*/\1 \2/; s/,//g' |
+    grep -B1 -E '\* .*timedBlock' | grep -m1 -E '<.*\([0-9,]+x\)' |
+    sed -E 's/^ *([0-9,]+) .*\(([0-9,]+)x\).*/\1 \2/; s/,//g' |
     awk -v f="$filter" '{ printf "%-40s %6d blocks %9.2f M instructions per second of audio\n",
                           f, $2, $1 / ($2 * 256 / 44100) / 1e6 }' | tee -a "$work/figures"
 done
