@@ -304,8 +304,9 @@ void EqualiserBank::processTrackRun(int trackCount, const float* eqActive, float
     const EqLaneMask woken = on[g] & (active != group.band[0].target);
     // A group whose lanes in use all rest, faded to 0, on rows of 0 gives 0
     // and changes nothing (a window's end included): it is left out.
-    runs[g] = anyLane(woken) || !allLanes(~on[g] | (group.resting & silentRow &
-                                                     ((EqLanes)group.held == lanes(0.0f))));
+    runs[g] =
+        anyLane(woken) ||
+        !allLanes(~on[g] | (group.resting & silentRow & ((EqLanes)group.held == lanes(0.0f))));
     anyRuns = anyRuns || runs[g];
     if (!runs[g]) continue;
     for (EqBandLanes& b : group.band) b.target = on[g] ? active : b.target;
@@ -405,9 +406,9 @@ uint32_t EqualiserBank::silentTracks(int trackCount, const float* eqActive) cons
     const EqTrackGroup& group = groups_[g];
     const EqLanes active = activeLanes(eqActive, g, tracks);
     const int used = std::min(kEqLanes, tracks - kEqLanes * g);
-    const EqLaneMask silent = (active == lanes(0.0f)) |
-                              (group.resting & ((EqLanes)group.held == lanes(0.0f)) &
-                               (group.band[0].target == active));
+    const EqLaneMask silent =
+        (active == lanes(0.0f)) |
+        (group.resting & ((EqLanes)group.held == lanes(0.0f)) & (group.band[0].target == active));
     const uint32_t lanesSilent = static_cast<uint32_t>(_mm_movemask_ps((__m128)silent));
     bits |= (lanesSilent & ((1u << used) - 1u)) << (kEqLanes * g);
   }
@@ -505,8 +506,8 @@ bool silentChannels(const float* left, const float* right, int32_t frames) {
   __m128i bits = _mm_setzero_si128();
   int32_t i = 0;
   for (; i + 4 <= frames; i += 4) {
-    bits = _mm_or_si128(bits, _mm_castps_si128(_mm_or_ps(_mm_loadu_ps(left + i),
-                                                           _mm_loadu_ps(right + i))));
+    bits = _mm_or_si128(
+        bits, _mm_castps_si128(_mm_or_ps(_mm_loadu_ps(left + i), _mm_loadu_ps(right + i))));
   }
   uint32_t tail = 0;
   for (; i < frames; ++i) {

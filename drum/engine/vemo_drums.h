@@ -242,7 +242,7 @@ class VemoDrums : public vst::AudioEffectX, private StepEventSink {
   struct MixRouting {
     float* left = nullptr;
     float* right = nullptr;
-    float* trackOutputs[kMaxTracks] = {};              // multi-output build
+    float* trackOutputs[kMaxTracks] = {};  // multi-output build
     bool anyTrackOutput = false;
     const float* instrumentChannels[kMaxTracks] = {};  // the hosted instrument's outputs
     float* sendInputs[4] = {};                         // send plug-ins' inputs: 1 L/R, 2 L/R

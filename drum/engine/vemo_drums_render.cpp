@@ -274,7 +274,8 @@ bool VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
   if (routing.anyTrackOutput || editorOpen_) {
     for (uint32_t bits = asleep; bits != 0; bits &= bits - 1) {
       const int t = std::countr_zero(bits);
-      if (routing.trackOutputs[t] != nullptr) std::fill_n(routing.trackOutputs[t] + i, length, 0.0f);
+      if (routing.trackOutputs[t] != nullptr)
+        std::fill_n(routing.trackOutputs[t] + i, length, 0.0f);
       if (editorOpen_) {
         meterRun(voices_[t].peakL, nullptr, length, true);
         meterRun(voices_[t].peakR, nullptr, length, true);

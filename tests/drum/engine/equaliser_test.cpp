@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -356,6 +358,192 @@ TEST(EqualiserBank, MasterBandsFilterBothChannelsAtOnceBitForBit) {
     }
   }
   EXPECT_EQ(bank.masterBand(1).state[1].y1, reference[1].state[1].y1);
+}
+
+// The master's law with no rest, one channel, written out plainly.
+struct ReferenceMaster {
+  EqBand band[kEqBands];
+
+  float step(int channel, float masterOn, float x) {
+    for (EqBand& b : band) {
+      if (masterOn == 0.0f && !(b.wet[0] > 1e-6f)) continue;
+      b.wet[channel] += 0.01f * (masterOn - b.wet[channel]);
+      const float in = nonZeroInput(x);
+      const float y = biquadStep(b.coefficients, b.state[channel], in);
+      x = y * b.wet[channel] + (1.0f - b.wet[channel]) * in;
+    }
+    return x;
+  }
+};
+
+TEST(EqualiserBank,
+     TheMasterRestsOnSilenceFadesToExactZeroAndWakesOnItsFirstSoundWhateverTheBlocks) {
+  // Sound, a long silence, sound again from sample kWake on (right first,
+  // left later), cut into blocks three ways.
+  constexpr int kSilenceFrom = 5000, kWake = 40003, kFrames = 60000;
+  std::vector<float> input[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+  std::mt19937 random{41};
+  std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+  for (int i = 0; i < kFrames; ++i) {
+    const bool sound = i < kSilenceFrom || i >= kWake;
+    input[0][i] = sound && i != kWake ? 0.5f * signal(random) : 0.0f;
+    input[1][i] = sound ? 0.5f * signal(random) : 0.0f;
+  }
+  EqSettings settings;
+  settings.reset();
+  for (int band = 0; band < kEqBands; ++band) {
+    settings.frequency[band] = 0.3f + 0.2f * static_cast<float>(band);
+    settings.q[band] = 0.4f;
+    settings.gain[band] = band == 0 ? 0.5f : -0.3f;  // a +10 dB low shelf
+  }
+  ReferenceMaster reference;
+  std::vector<float> expected[2] = {input[0], input[1]};
+  struct Cut {
+    const char* name;
+    int fixed;  // 0: random 1..300
+  } cuts[] = {{"single samples", 1}, {"blocks of 256", 256}, {"random blocks", 0}};
+  std::vector<float> first[2];
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    EqualiserBank bank;
+    for (int band = 0; band < kEqBands; ++band) bank.applyBandNow(-1, band, settings, 44100.0f);
+    if (first[0].empty()) {
+      for (int band = 0; band < kEqBands; ++band) {
+        reference.band[band].coefficients = bank.masterBand(band).coefficients;
+      }
+      for (int c = 0; c < 2; ++c) {
+        for (float& x : expected[c]) x = reference.step(c, 1.0f, x);
+      }
+    }
+    std::vector<float> out[2] = {input[0], input[1]};
+    std::uniform_int_distribution<int> size(1, 300);
+    bool rested = false;
+    for (int start = 0; start < kFrames;) {
+      const int frames = std::min(kFrames - start, cut.fixed != 0 ? cut.fixed : size(random));
+      bank.processMaster(1.0f, &out[0][start], &out[1][start], frames);
+      start += frames;
+      rested = rested || bank.masterResting();
+      if (start <= kWake && start >= kWake - 1000) {
+        ASSERT_TRUE(bank.masterSilent()) << "at " << start;  // faded to exact 0 well before
+      }
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_FALSE(bank.masterResting());  // woken
+    float worstResting = 0.0f, worstAwake = 0.0f, peakAwake = 0.0f;
+    for (int c = 0; c < 2; ++c) {
+      for (int i = 0; i < kFrames; ++i) {
+        const float d = std::fabs(out[c][i] - expected[c][i]);
+        if (i < kWake) worstResting = std::max(worstResting, d);
+        if (i >= kWake) {
+          worstAwake = std::max(worstAwake, d);
+          peakAwake = std::max(peakAwake, std::fabs(expected[c][i]));
+        }
+      }
+      // Exactly 0 from the end of the fade to the first sound, which is
+      // filtered on its own sample.
+      for (int i = kWake - 1000; i < kWake; ++i) ASSERT_EQ(out[c][i], 0.0f) << c << " " << i;
+      ASSERT_NE(out[c][kWake], 0.0f) << c;
+      if (first[c].empty()) {
+        first[c] = out[c];
+      } else {
+        ASSERT_EQ(out[c], first[c]) << "channel " << c;
+      }
+    }
+    // Resting replaces the floor the filters circle around on silence (the
+    // 0.00001 input substitute through +10 dB) by a fade to 0; after waking
+    // the last bits of a state that rested differ.
+    EXPECT_LT(worstResting, 1e-4f);
+    EXPECT_LT(worstAwake, 1e-5f * peakAwake);
+  }
+}
+
+TEST(EqualiserBank, TheMasterWakesOnNewCoefficientsAndAMovingWetAmount) {
+  EqSettings settings;
+  settings.reset();
+  settings.gain[1] = 0.4f;
+  const auto settle = [](EqualiserBank& bank, float masterOn) {
+    for (int block = 0; block < 100; ++block) {
+      std::vector<float> l(256), r(256);
+      bank.processMaster(masterOn, l.data(), r.data(), 256);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(EqualiserBank&)> change;
+    float masterOnAfter;
+  } cases[] = {
+      {"new coefficients (now)",
+       [&](EqualiserBank& b) { b.applyBandNow(-1, 1, settings, 44100.0f); }, 1.0f},
+      {"new coefficients (queued)",
+       [&](EqualiserBank& b) {
+         b.queueBand(-1, 2, settings, 44100.0f);
+         b.applyPending(12);
+       },
+       1.0f},
+      {"switched off", [](EqualiserBank&) {}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EqualiserBank bank;
+    bank.applyBandNow(-1, 0, settings, 44100.0f);
+    settle(bank, 1.0f);
+    ASSERT_TRUE(bank.masterSilent());
+    c.change(bank);
+    std::vector<float> l(16), r(16);
+    bank.processMaster(c.masterOnAfter, l.data(), r.data(), 16);
+    EXPECT_FALSE(bank.masterResting());
+  }
+}
+
+TEST(EqualiserBank, RowsMarkedSilentAreNotReadAndChangeNothing) {
+  // Two banks fed the same runs: one gets the silent rows as 0, the other
+  // gets them marked and filled with NaN. Every other row, and every state,
+  // stays equal; a group that runs leaves 0 in a marked row of its own.
+  RandomEqualisers plain(0.5f), marked(0.5f);
+  std::mt19937 random{8};
+  std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> length(1, kMaxRun);
+  float active[kMaxTracks] = {};
+  std::fill(active, active + RandomEqualisers::kTracks, 1.0f);
+  active[2] = 0.0f;
+  for (int stretch = 0; stretch < 12; ++stretch) {
+    // Which tracks are silent: all of them in every third stretch (the
+    // groups come to rest), else a random few.
+    uint32_t silent = 0;
+    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+      if (stretch % 3 == 1 || signal(random) > 0.3f) silent |= 1u << t;
+    }
+    for (int done = 0; done < 9000;) {
+      const int frames = length(random);
+      float a[kMaxTracks][kMaxRun] = {}, b[kMaxTracks][kMaxRun] = {};
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        for (int i = 0; i < frames; ++i) {
+          const bool quiet = ((silent >> t) & 1u) != 0;
+          a[t][i] = quiet ? 0.0f : 0.5f * signal(random);
+          b[t][i] = quiet ? std::numeric_limits<float>::quiet_NaN() : a[t][i];
+        }
+      }
+      plain.bank.processTrackRun(RandomEqualisers::kTracks, active, a, frames);
+      marked.bank.processTrackRun(RandomEqualisers::kTracks, active, b, frames, silent);
+      for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+        for (int i = 0; i < frames; ++i) {
+          if (((silent >> t) & 1u) != 0 && std::isnan(b[t][i])) continue;  // its group did not run
+          ASSERT_EQ(a[t][i], b[t][i]) << "stretch " << stretch << " track " << t;
+        }
+      }
+      done += frames;
+    }
+    for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+      ASSERT_EQ(plain.bank.trackResting(t), marked.bank.trackResting(t)) << t;
+      ASSERT_EQ(plain.bank.trackSilent(t), marked.bank.trackSilent(t)) << t;
+      ASSERT_EQ(plain.bank.trackBand(t, 2).state[1].y1, marked.bank.trackBand(t, 2).state[1].y1);
+    }
+  }
+  // silentTracks: the tracks off, and those resting faded to 0 at their target.
+  const uint32_t bits = marked.bank.silentTracks(RandomEqualisers::kTracks, active);
+  for (int t = 0; t < RandomEqualisers::kTracks; ++t) {
+    EXPECT_EQ(((bits >> t) & 1u) != 0, active[t] == 0.0f || marked.bank.trackSilent(t)) << t;
+  }
 }
 
 }  // namespace

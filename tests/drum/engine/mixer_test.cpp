@@ -3,6 +3,7 @@
 // solo and mute, the per-track outputs, and the equalisers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -254,6 +255,59 @@ TEST(Mixer, TheMasterEqualiserFiltersBothChannelsOnce) {
   const auto [eqL, eqR] = render(true);
   EXPECT_NEAR(eqL / plainL, std::pow(10.0, -6.0 / 20.0), 0.01);
   EXPECT_NEAR(eqR / plainR, std::pow(10.0, -6.0 / 20.0), 0.01);
+}
+
+TEST(Mixer, ANoteAfterALongSilenceSoundsOnItsSampleWhateverTheBlocks) {
+  // The machine asleep (voices still, track and master equalisers resting,
+  // faded to 0) gives exactly 0; two notes wake it on their own sample,
+  // with the same audio at every block size. (With a track equaliser on,
+  // the audio after the note agrees within 1e-4 only, −80 dB below the
+  // note: the track cascades already depend on the block cuts there.)
+  constexpr int kNoteAt = 1234;
+  for (bool trackEq : {false, true}) {
+    std::vector<float> reference[2];
+    for (int block : {1000, 256, 64, 5}) {
+      SCOPED_TRACE(::testing::Message() << "block " << block << " track eq " << trackEq);
+      DrumRig rig;
+      rig.build();
+      rig.giveSample(0, "/kit/a.wav", sineFrames(220.0, 12000.0, 20000));
+      rig.giveSample(1, "/kit/b.wav", sineFrames(900.0, 9000.0, 30000));
+      TrackSettings& s = rig.drums->trackSettings();
+      s.eqOnSample[0] = trackEq ? 1.0f : 0.0f;
+      s.eq[0].gain[0] = 0.4f;
+      ASSERT_TRUE(rig.drums->equaliserBandChanged(0, 0));
+      rig.drums->masterEqSettings().gain[1] = -0.3f;
+      ASSERT_TRUE(rig.drums->equaliserBandChanged(-1, 1));
+      rig.drums->setMasterEqOn(true);
+      rig.render(kSettle, block);
+      ASSERT_TRUE(rig.drums->equalisers().masterSilent());
+      ASSERT_EQ(rig.drums->equalisers().trackSilent(0), trackEq);
+      const int before = kNoteAt / block * block;
+      const auto quiet = rig.render(4000 + before, block);
+      for (const auto& channel : {quiet[0], quiet[1]}) {
+        ASSERT_EQ(std::count(channel.begin(), channel.end(), 0.0f), 4000 + before);
+      }
+      rig.midi(kNoteAt - before, kNoteOn, 36, 127);
+      rig.midi(kNoteAt - before, kNoteOn, 37, 100);
+      const auto out = rig.render(8000, block);
+      for (int c = 0; c < 2; ++c) {
+        // The voices' first tick (on the note's sample) has velocity gain 0.
+        EXPECT_EQ(firstNonZero(out[c]), kNoteAt - before + 1);
+        const std::vector<float> heard(out[c].begin() + (kNoteAt - before),
+                                       out[c].begin() + (kNoteAt - before) + 6000);
+        if (reference[c].empty()) {
+          reference[c] = heard;
+          ASSERT_GT(peak(heard, 0, 6000), 0.05);
+        } else if (!trackEq) {
+          ASSERT_EQ(heard, reference[c]);
+        } else {
+          for (size_t k = 0; k < heard.size(); ++k) {
+            ASSERT_NEAR(heard[k], reference[c][k], 1e-4) << k;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
