@@ -260,9 +260,8 @@ TEST(Mixer, TheMasterEqualiserFiltersBothChannelsOnce) {
 TEST(Mixer, ANoteAfterALongSilenceSoundsOnItsSampleWhateverTheBlocks) {
   // The machine asleep (voices still, track and master equalisers resting,
   // faded to 0) gives exactly 0; two notes wake it on their own sample,
-  // with the same audio at every block size. (With a track equaliser on,
-  // the audio after the note agrees within 1e-4 only, −80 dB below the
-  // note: the track cascades already depend on the block cuts there.)
+  // with the same audio at every block size. (New equaliser coefficients
+  // take effect at the end of a block: the first block is the same for all.)
   constexpr int kNoteAt = 1234;
   for (bool trackEq : {false, true}) {
     std::vector<float> reference[2];
@@ -279,6 +278,7 @@ TEST(Mixer, ANoteAfterALongSilenceSoundsOnItsSampleWhateverTheBlocks) {
       rig.drums->masterEqSettings().gain[1] = -0.3f;
       ASSERT_TRUE(rig.drums->equaliserBandChanged(-1, 1));
       rig.drums->setMasterEqOn(true);
+      rig.render(1024, 1024);
       rig.render(kSettle, block);
       ASSERT_TRUE(rig.drums->equalisers().masterSilent());
       ASSERT_EQ(rig.drums->equalisers().trackSilent(0), trackEq);
@@ -298,12 +298,8 @@ TEST(Mixer, ANoteAfterALongSilenceSoundsOnItsSampleWhateverTheBlocks) {
         if (reference[c].empty()) {
           reference[c] = heard;
           ASSERT_GT(peak(heard, 0, 6000), 0.05);
-        } else if (!trackEq) {
-          ASSERT_EQ(heard, reference[c]);
         } else {
-          for (size_t k = 0; k < heard.size(); ++k) {
-            ASSERT_NEAR(heard[k], reference[c][k], 1e-4) << k;
-          }
+          ASSERT_EQ(heard, reference[c]);
         }
       }
     }
