@@ -1,5 +1,7 @@
 #include "common/path.h"
 
+#include <algorithm>
+
 namespace vemo {
 
 namespace {
@@ -23,6 +25,26 @@ std::string fileTitle(std::string_view path) {
 
 std::string folderOf(std::string_view path) {
   return std::string(path.substr(0, folderLength(path)));
+}
+
+std::string joinLocalPath(std::string_view folder, std::string_view relative,
+                          char relativeSeparator) {
+  if (folder.empty()) return {};
+  std::string path(folder);
+  if (!isLocalSeparator(path.back())) path += kLocalSeparator;
+  const size_t start = path.size();
+  path.append(relative);
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(), relativeSeparator,
+               kLocalSeparator);
+  return path;
+}
+
+std::string_view withoutTrailingSeparators(std::string_view folder) {
+  const bool windowsDrive = kLocalSeparator == '\\' && folder.size() >= 3 && folder[1] == ':' &&
+                            isLocalSeparator(folder[2]);
+  const size_t root = windowsDrive ? 3 : 1;
+  while (folder.size() > root && isLocalSeparator(folder.back())) folder.remove_suffix(1);
+  return folder;
 }
 
 bool isWindowsAbsolutePath(std::string_view path) {

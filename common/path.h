@@ -9,6 +9,31 @@
 
 namespace vemo {
 
+// The separator this system writes between folder names: '\' on Windows,
+// '/' elsewhere. Windows also reads '/' as one.
+#if defined(_WIN32)
+inline constexpr char kLocalSeparator = '\\';
+#else
+inline constexpr char kLocalSeparator = '/';
+#endif
+
+// Whether c separates folder names in a path of this system.
+constexpr bool isLocalSeparator(char c) { return c == '/' || c == kLocalSeparator; }
+
+// A path below a folder of this system: the folder, one local separator (none
+// added when the folder ends with one), then the relative path with every
+// `relativeSeparator` written as the local separator. On Windows
+// ("C:\Data", "VEMO Studio/Programs/") gives "C:\Data\VEMO Studio\Programs\",
+// on Linux ("/data", ...) gives "/data/VEMO Studio/Programs/". An empty folder
+// gives an empty path.
+std::string joinLocalPath(std::string_view folder, std::string_view relative,
+                          char relativeSeparator = '/');
+
+// The folder without its trailing local separators; a root keeps its own
+// ("/", and on Windows "C:\" too): without it the path would name another
+// folder.
+std::string_view withoutTrailingSeparators(std::string_view folder);
+
 // The text after the last separator: "C:\Kits\kick.wav" -> "kick.wav".
 std::string fileName(std::string_view path);
 

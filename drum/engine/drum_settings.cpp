@@ -6,13 +6,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/path.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/special_folders.h"
 
 namespace vemo::drum {
 namespace {
-
-constexpr char kSeparator = '/';
 
 // A text value as a 256-byte buffer holds it: longer values are unreadable.
 void readText(const os::SettingsStore& store, const char* name, std::string& value) {
@@ -71,11 +70,6 @@ void forEachCompanionValue(DrumSettings& s, Visit&& visit) {
 
 std::string trackKeyName(int i) { return "TrackKey" + std::to_string(i); }
 
-std::string withoutTrailingSeparators(std::string folder) {
-  while (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
-  return folder;
-}
-
 // A stored number outside the values its setting can take gets the default:
 // a value with a good checksum may still have been written by another
 // version or by hand, and each of these indexes something or filters MIDI.
@@ -112,26 +106,25 @@ void holdToRanges(DrumSettings& s) {
 }
 
 std::string applicationFolder(const DrumSettings& settings, const os::SpecialFolders& folders) {
-  if (!settings.filesPath.empty()) return withoutTrailingSeparators(settings.filesPath);
-  const std::string data = folders.dataBase();
-  if (data.empty()) return {};
-  return data + "/VEMO Studio/" + kDisplayName;
+  if (!settings.filesPath.empty())
+    return std::string(withoutTrailingSeparators(settings.filesPath));
+  return joinLocalPath(folders.dataBase(), std::string("VEMO Studio/") + kDisplayName);
 }
 
 void applyDefaultPaths(const os::SpecialFolders& folders, DrumSettings& settings) {
   const std::string app = applicationFolder(settings, folders);
   const auto fill = [&](std::string& value, std::string_view relative) {
-    if (value.empty() && !app.empty()) value = app + std::string(relative);
+    if (value.empty()) value = joinLocalPath(app, relative);
   };
-  fill(settings.programFile, "/Programs/PulsorRand.fxp");
-  fill(settings.drumKitFile, "/Drum Kits/PulsorRand.drs");
-  fill(settings.patternSetFile, "/Patterns/Pulsorstyle.ptn");
-  fill(settings.synthFilesPath, "/SynthSounds/Synth/");
-  fill(settings.drumFilesPath, "/Samples/");
-  fill(settings.drumSaveFilesPath, "/Samples/");
+  fill(settings.programFile, "Programs/PulsorRand.fxp");
+  fill(settings.drumKitFile, "Drum Kits/PulsorRand.drs");
+  fill(settings.patternSetFile, "Patterns/Pulsorstyle.ptn");
+  fill(settings.synthFilesPath, "SynthSounds/Synth/");
+  fill(settings.drumFilesPath, "Samples/");
+  fill(settings.drumSaveFilesPath, "Samples/");
   if (settings.effectPath.empty()) settings.effectPath = folders.defaultEffectFolder();
-  if (!settings.effectPath.empty() && settings.effectPath.back() != kSeparator) {
-    settings.effectPath += kSeparator;
+  if (!settings.effectPath.empty() && !isLocalSeparator(settings.effectPath.back())) {
+    settings.effectPath += kLocalSeparator;
   }
 }
 

@@ -147,7 +147,7 @@ std::string VemoDrums::writeExportedSample(const DrumSample& sample, const std::
   const std::string application = applicationFolderPath();
   for (int k = 1; k <= kExportNameTries; ++k) {
     const std::string name = k == 1 ? title + ".wav" : title + "-" + std::to_string(k) + ".wav";
-    const std::string path = folder + "/" + name;
+    const std::string path = joinLocalPath(folder, name);
     // The chunk names the file where it was written (relative to the
     // application folder only when it lies inside it), so a restore finds it.
     const std::string stored = storedSamplePath(path, application);

@@ -18,7 +18,7 @@
 namespace vemo::drum {
 namespace {
 
-constexpr const char* kDefaultKit = "/Drum Kits/Default.drs";
+constexpr const char* kDefaultKit = "Drum Kits/Default.drs";
 
 class FxpProgramFileReader final : public ProgramFileReader {
  public:
@@ -165,7 +165,7 @@ void VemoDrums::newKit() {
 
 void VemoDrums::newProgram() {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
-  const std::string kit = applicationFolderPath() + kDefaultKit;
+  const std::string kit = joinLocalPath(applicationFolderPath(), kDefaultKit);
   {
     RetiredSamples unused(editLock_);  // freed after the lock is lowered
     EditLockScope editLock(editLock_);

@@ -8,17 +8,6 @@
 namespace vemo::drum {
 namespace {
 
-// Local paths use this system's separators; stored paths use '\\'.
-#if defined(_WIN32)
-constexpr std::string_view kLocalSeparators = "\\/";
-constexpr char kLocalSeparator = '\\';
-#else
-constexpr std::string_view kLocalSeparators = "/";
-constexpr char kLocalSeparator = '/';
-#endif
-
-bool isLocalSeparator(char c) { return kLocalSeparators.find(c) != std::string_view::npos; }
-
 bool isDrivePath(std::string_view path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
          path[1] == ':';
@@ -30,12 +19,6 @@ std::string withSeparators(std::string_view path, char from, char to) {
   return out;
 }
 
-// The application folder without trailing separators.
-std::string_view trimmedFolder(std::string_view folder) {
-  while (folder.size() > 1 && isLocalSeparator(folder.back())) folder.remove_suffix(1);
-  return folder;
-}
-
 std::string fitting(std::string path) {
   return path.size() < kPathFieldSize ? path : std::string();
 }
@@ -43,7 +26,7 @@ std::string fitting(std::string path) {
 }  // namespace
 
 std::string storedSamplePath(std::string_view localPath, std::string_view applicationFolder) {
-  const std::string_view folder = trimmedFolder(applicationFolder);
+  const std::string_view folder = withoutTrailingSeparators(applicationFolder);
   // Inside the folder means below it: the folder's text followed by a separator.
   if (!folder.empty() && folder != "/" && localPath.size() > folder.size() + 1 &&
       localPath.substr(0, folder.size()) == folder && isLocalSeparator(localPath[folder.size()])) {
@@ -57,14 +40,11 @@ std::string localSamplePath(std::string_view storedPath, std::string_view applic
   if (isAbsolutePath(storedPath)) return std::string(storedPath);
   // Another system's absolute path: the file is missing here.
   if (isDrivePath(storedPath) || storedPath.front() == '/') return {};
-  const std::string_view folder = trimmedFolder(applicationFolder);
+  const std::string_view folder = withoutTrailingSeparators(applicationFolder);
   if (folder.empty()) return {};
   if (storedPath.front() == '\\') storedPath.remove_prefix(1);
   if (storedPath.empty()) return {};
-  std::string local(folder);
-  if (!isLocalSeparator(local.back())) local += kLocalSeparator;
-  local += withSeparators(storedPath, '\\', kLocalSeparator);
-  return local;
+  return joinLocalPath(folder, storedPath, '\\');
 }
 
 std::string storedApplicationRelative(std::string_view name) {

@@ -5,11 +5,14 @@
 // stored relative to it, with a leading "\" and "\" separators
 // ("\Samples\kick.wav"); any other path is stored as it is.
 //
-// Reading on this system (Linux):
-// - "\..." is relative to the application folder (separators become "/");
-// - "/..." is absolute;
-// - a drive path ("C:\...") names a file of another system and gives no
-//   path: the track stays without its sample, as for any missing file;
+// Reading on this system (local paths use its separators: "/" on Linux,
+// "\" on Windows, which also reads "/"):
+// - "\..." is relative to the application folder;
+// - an absolute path of this system ("/..." on Linux, a drive or UNC path on
+//   Windows) is kept as it is;
+// - another system's absolute path (a drive path on Linux, "/..." on
+//   Windows) gives no path: the track stays without its sample, as for any
+//   missing file;
 // - any other text ("Samples\kick.wav") is relative to the application
 //   folder, as a bare name is where such files were written.
 // Stored paths live in 256-byte fields; a path that needs more gives none.

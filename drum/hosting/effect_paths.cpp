@@ -15,28 +15,20 @@ namespace {
 // Whether a stored drive or UNC path names a file of this system (Windows),
 // or another system's file found again by name in the effect folder (Linux);
 // and the same for a path that starts with '/' the other way round.
-#if defined(_WIN32)
-constexpr bool kWindows = true;
-constexpr char kSeparator = '\\';
-#else
-constexpr bool kWindows = false;
-constexpr char kSeparator = '/';
-#endif
+constexpr bool kWindows = kLocalSeparator == '\\';
 
 bool hasDrive(const std::string& path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
          path[1] == ':';
 }
 
-bool isSeparator(char c) { return c == '/' || (kWindows && c == '\\'); }
-
 std::string withLocalSeparators(std::string path) {
-  std::replace(path.begin(), path.end(), kWindows ? '/' : '\\', kSeparator);
+  std::replace(path.begin(), path.end(), kWindows ? '/' : '\\', kLocalSeparator);
   return path;
 }
 
 std::string withTrailingSeparator(std::string folder) {
-  if (!folder.empty() && !isSeparator(folder.back())) folder += kSeparator;
+  if (!folder.empty() && !isLocalSeparator(folder.back())) folder += kLocalSeparator;
   return folder;
 }
 
@@ -101,7 +93,7 @@ std::string normalEffectPath(const std::string& path) {
   std::string text = os::utf8FromPath(p.lexically_normal());
   // Without trailing separators, but a root ("/", "C:\\") keeps its own.
   const size_t root = os::utf8FromPath(p.root_path()).size();
-  while (text.size() > std::max<size_t>(root, 1) && isSeparator(text.back())) text.pop_back();
+  while (text.size() > std::max<size_t>(root, 1) && isLocalSeparator(text.back())) text.pop_back();
   return text;
 }
 
@@ -161,7 +153,7 @@ std::string localEffectPath(const std::string& stored, const std::string& effect
     path = withLocalSeparators(stored);  // an absolute path of this system
   } else {
     std::string relative = withLocalSeparators(stored);  // also "\\Name.dll"
-    relative.erase(0, relative.find_first_not_of(kSeparator));
+    relative.erase(0, relative.find_first_not_of(kLocalSeparator));
     path = withTrailingSeparator(effectFolder) + relative;
   }
   // The extension of another system's libraries becomes ours.

@@ -73,5 +73,55 @@ TEST(WindowsAbsolutePath, DriveAndUncPathsOnly) {
   for (const auto& c : cases) EXPECT_EQ(isWindowsAbsolutePath(c.path), c.absolute) << c.path;
 }
 
+// Paths below a folder take this system's separator throughout, so nothing
+// stored or shown mixes two kinds; a root keeps its separator.
+TEST(LocalPath, JoinsAndTrimsWithThisSystemsSeparator) {
+  const struct {
+    const char* folder;
+    const char* relative;
+    char separator;
+    const char* joined;
+  } joins[] = {
+#if defined(_WIN32)
+    {"C:\\Program Files", "VEMO Studio/Pulsor Drums", '/',
+     "C:\\Program Files\\VEMO Studio\\Pulsor Drums"},
+    {"C:\\", "Programs/x.fxp", '/', "C:\\Programs\\x.fxp"},
+    {"D:/data/", "Samples/", '/', "D:/data/Samples\\"},
+    {"\\\\server\\share", "Samples\\kick.wav", '\\', "\\\\server\\share\\Samples\\kick.wav"},
+#else
+    {"/usr/share", "VEMO Studio/Pulsor Drums", '/', "/usr/share/VEMO Studio/Pulsor Drums"},
+    {"/", "Programs/x.fxp", '/', "/Programs/x.fxp"},
+    {"/data/", "Samples/", '/', "/data/Samples/"},
+    {"/app", "Samples\\kick.wav", '\\', "/app/Samples/kick.wav"},
+    {"/app", "a\\b.wav", '/', "/app/a\\b.wav"},  // a name may hold "\" here
+#endif
+    {"", "x", '/', ""},
+  };
+  for (const auto& c : joins) {
+    EXPECT_EQ(joinLocalPath(c.folder, c.relative, c.separator), c.joined)
+        << c.folder << " + " << c.relative;
+  }
+
+  const struct {
+    const char* folder;
+    const char* trimmed;
+  } trims[] = {
+#if defined(_WIN32)
+    {"C:\\Data\\\\", "C:\\Data"},
+    {"C:/Data/", "C:/Data"},
+    {"C:\\", "C:\\"},
+    {"\\\\server\\share\\", "\\\\server\\share"},
+#else
+    {"/data//", "/data"},
+    {"/data\\", "/data\\"},
+    {"C:\\", "C:\\"},
+#endif
+    {"/", "/"},
+    {"", ""},
+    {"data", "data"},
+  };
+  for (const auto& c : trims) EXPECT_EQ(withoutTrailingSeparators(c.folder), c.trimmed) << c.folder;
+}
+
 }  // namespace
 }  // namespace vemo

@@ -8,7 +8,16 @@
 namespace vemo::drum {
 namespace {
 
+using support::localPath;
 using testing::DrumRig;
+
+// Where the effects are installed for the rig's user: Linux hosts look in
+// ~/.vst, Windows ones below Program Files (home/data in the rig).
+#if defined(_WIN32)
+const std::string kDefaultEffectFolder = localPath("/home/drummer/data/VSTPlugIns/VEMO Effects/");
+#else
+const std::string kDefaultEffectFolder = "/home/drummer/.vst/VEMO Effects/";
+#endif
 
 TEST(DrumSettings, AFirstRunHasEveryDefaultAndTheDefaultPaths) {
   DrumRig rig;
@@ -25,14 +34,13 @@ TEST(DrumSettings, AFirstRunHasEveryDefaultAndTheDefaultPaths) {
   EXPECT_EQ(s.stepAndVumeter, 1);
   EXPECT_EQ(s.trackKeys[0], 36);
   EXPECT_EQ(s.trackKeys[15], 51);
-  const std::string app = "/data/VEMO Studio/Pulsor Drums";
-  EXPECT_EQ(s.programFile, app + "/Programs/PulsorRand.fxp");
-  EXPECT_EQ(s.drumKitFile, app + "/Drum Kits/PulsorRand.drs");
-  EXPECT_EQ(s.patternSetFile, app + "/Patterns/Pulsorstyle.ptn");
-  EXPECT_EQ(s.synthFilesPath, app + "/SynthSounds/Synth/");
-  EXPECT_EQ(s.drumFilesPath, app + "/Samples/");
-  EXPECT_EQ(s.drumSaveFilesPath, app + "/Samples/");
-  EXPECT_EQ(s.effectPath, "/home/drummer/.vst/VEMO Effects/");
+  EXPECT_EQ(s.programFile, testing::inApplicationFolder("Programs/PulsorRand.fxp"));
+  EXPECT_EQ(s.drumKitFile, testing::inApplicationFolder("Drum Kits/PulsorRand.drs"));
+  EXPECT_EQ(s.patternSetFile, testing::inApplicationFolder("Patterns/Pulsorstyle.ptn"));
+  EXPECT_EQ(s.synthFilesPath, testing::inApplicationFolder("SynthSounds/Synth/"));
+  EXPECT_EQ(s.drumFilesPath, testing::inApplicationFolder("Samples/"));
+  EXPECT_EQ(s.drumSaveFilesPath, testing::inApplicationFolder("Samples/"));
+  EXPECT_EQ(s.effectPath, kDefaultEffectFolder);
   EXPECT_EQ(s.patternFile, "");
 }
 
@@ -40,9 +48,9 @@ TEST(DrumSettings, StoredValuesAreReadAndPathsBuiltOnFilesPath) {
   DrumRig rig;
   os::SettingsStore& store = *rig.store;
   store.writeString(kSettingsKey, "PluginName", "PulsorDrums");
-  store.writeString(kSettingsKey, "FilesPath", "/srv/drums/");
-  store.writeString(kSettingsKey, "EffectPath", "/opt/fx");
-  store.writeString(kSettingsKey, "PatternFile", "/p/x.pat");
+  store.writeString(kSettingsKey, "FilesPath", localPath("/srv/drums/"));
+  store.writeString(kSettingsKey, "EffectPath", localPath("/opt/fx"));
+  store.writeString(kSettingsKey, "PatternFile", localPath("/p/x.pat"));
   store.writeString(kSettingsKey, "DrumKitFile", std::string(300, 'k'));  // unreadable: default
   store.writeDword(kSettingsKey, "ChannelNumber", 8);
   store.writeDword(kSettingsKey, "MasterLevel", 90);
@@ -58,10 +66,10 @@ TEST(DrumSettings, StoredValuesAreReadAndPathsBuiltOnFilesPath) {
   EXPECT_EQ(rig.drums->trackCount(), 8);
   EXPECT_EQ(rig.drums->getAeffect()->numOutputs, 14);
   const DrumSettings s = rig.drums->settingsSnapshot();
-  EXPECT_EQ(s.programFile, "/srv/drums/Programs/PulsorRand.fxp");
-  EXPECT_EQ(s.drumKitFile, "/srv/drums/Drum Kits/PulsorRand.drs");
-  EXPECT_EQ(s.effectPath, "/opt/fx/");
-  EXPECT_EQ(s.patternFile, "/p/x.pat");
+  EXPECT_EQ(s.programFile, localPath("/srv/drums/Programs/PulsorRand.fxp"));
+  EXPECT_EQ(s.drumKitFile, localPath("/srv/drums/Drum Kits/PulsorRand.drs"));
+  EXPECT_EQ(s.effectPath, localPath("/opt/fx/"));
+  EXPECT_EQ(s.patternFile, localPath("/p/x.pat"));
   EXPECT_EQ(s.masterLevel, 90);
   EXPECT_EQ(s.trackKeys[5], 60);
   EXPECT_EQ(s.receiveMidiChannel, -1);
@@ -111,7 +119,7 @@ TEST(DrumSettings, CloseWritesEveryValueAndTheNewTrackCountTakesEffectNextTime) 
   EXPECT_EQ(store.readDword(kSettingsKey, "MuteMidiKey"), 0u);
   EXPECT_EQ(store.readDword(kSettingsKey, "PatternTriggerMidiKey"), 0xFFFFFFFFu);
   EXPECT_EQ(store.readDword(kSettingsKey, "Tooltips"), 0u);
-  EXPECT_EQ(store.readString(kSettingsKey, "EffectPath"), "/home/drummer/.vst/VEMO Effects/");
+  EXPECT_EQ(store.readString(kSettingsKey, "EffectPath"), kDefaultEffectFolder);
   EXPECT_FALSE(store.readString(kSettingsKey, "AudioDevice").has_value());  // companion host only
   EXPECT_FALSE(store.readDword(kSettingsKey, "SampleRate").has_value());
 

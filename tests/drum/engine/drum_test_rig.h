@@ -18,6 +18,7 @@
 #include "drum/engine/vemo_drums.h"
 #include "platform/os/memory_settings_store.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/local_path.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/wav_image.h"
 
@@ -29,6 +30,24 @@ using support::MemoryFiles;
 // A mono 16-bit PCM WAV file image.
 inline std::vector<uint8_t> waveFile(const std::vector<int16_t>& frames, uint32_t rate = 44100) {
   return support::pcm16Wave(frames, 1, rate);
+}
+
+// The environment of a user whose home is `home` (a path of this system), as
+// this system's special folders read it: the application data folder's base
+// is home/data.
+inline std::map<std::string, std::string> userEnvironment(const std::string& home) {
+#if defined(_WIN32)
+  return {{"USERPROFILE", home}, {"ProgramFiles", home + "\\data"}};
+#else
+  return {{"HOME", home}, {"XDG_DATA_HOME", home + "/data"}};
+#endif
+}
+
+// The home folder of the rig's user, and a path inside its application
+// folder ("Samples/kick.wav"), both in this system's form.
+inline const std::string kUserHome = support::localPath("/home/drummer");
+inline std::string inApplicationFolder(std::string_view relative) {
+  return support::localPath("/home/drummer/data/VEMO Studio/Pulsor Drums/" + std::string(relative));
 }
 
 // The host every test instance talks to.
@@ -128,8 +147,7 @@ class DrumRig {
   MemoryFiles files;
   std::shared_ptr<os::MemorySettingsStore> store = std::make_shared<os::MemorySettingsStore>();
   LiveInstances instances{nullptr};
-  std::map<std::string, std::string> environment{{"HOME", "/home/drummer"},
-                                                 {"XDG_DATA_HOME", "/data"}};
+  std::map<std::string, std::string> environment = userEnvironment(kUserHome);
   std::unique_ptr<VemoDrums> drums;
 
  private:

@@ -2,7 +2,6 @@
 // refusal message, the program loaded on the first run and by MIDI program
 // changes through the timer, and New Kit / New Program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +11,15 @@
 #include "drum/files/program_file.h"
 #include "platform/os/message_box.h"
 #include "state_test_song.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::drum {
 namespace {
 
+using support::localPath;
 using testing::chunkOf;
 using testing::DrumRig;
-using testing::kAppFolder;
+using testing::inApplicationFolder;
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,25 +38,19 @@ class MessageCatcher : public os::MessageSink {
 
 class ProgramFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = ::testing::TempDir() + "drum-program-files-" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // A file on disk made readable to a rig, whose files live in memory.
   static void publish(DrumRig& rig, const std::string& path) {
     rig.files.files[path] = fileBytes(path);
   }
 
-  std::string folder_;
+  support::TemporaryFolder folder_{"drum-program-files"};
 };
 
 TEST_F(ProgramFiles, ASavedProgramLoadsIntoAFreshInstance) {
   DrumRig source;
   source.build();
   buildSong(source);
-  const std::string path = folder_ + "/My Groove.fxp";
+  const std::string path = folder_ / "My Groove.fxp";
   ASSERT_TRUE(source.drums->saveProgramFile(path));
   EXPECT_EQ(source.drums->settingsSnapshot().programFile, path);
   const std::vector<uint8_t> chunk = chunkOf(*source.drums);
@@ -112,7 +107,8 @@ std::vector<uint8_t> programWith(float velocity, int selected) {
 }
 
 TEST_F(ProgramFiles, TheFirstRunLoadsTheProgramFileOfTheSettings) {
-  const std::string programs = folder_ + "/VEMO Studio/Pulsor Drums/Programs/";
+  const std::string programs =
+      (folder_.path() / "data" / "VEMO Studio" / "Pulsor Drums" / "Programs" / "").string();
   std::filesystem::create_directories(programs);
   std::ofstream(programs + "Other.fxp") << "x";
   const std::vector<uint8_t> program = programWith(77, 3);
@@ -121,7 +117,7 @@ TEST_F(ProgramFiles, TheFirstRunLoadsTheProgramFileOfTheSettings) {
              static_cast<std::streamsize>(program.size()));
 
   DrumRig rig;
-  rig.environment["XDG_DATA_HOME"] = folder_;
+  rig.environment = testing::userEnvironment(folder_.path().string());
   publish(rig, programs + "PulsorRand.fxp");
   rig.build();
   EXPECT_TRUE(rig.drums->firstRun());
@@ -144,7 +140,7 @@ TEST_F(ProgramFiles, TheFirstRunLoadsTheProgramFileOfTheSettings) {
 }
 
 TEST_F(ProgramFiles, MidiProgramChangesLoadThroughTheTimer) {
-  const std::string programs = folder_ + "/";
+  const std::string programs = (folder_.path() / "").string();
   DrumRig rig;
   for (const auto& [name, velocity] : {std::pair{"a.fxp", 10.0f}, std::pair{"b.fxp", 20.0f}}) {
     const std::vector<uint8_t> program = programWith(velocity, velocity == 20.0f ? 5 : 0);
@@ -176,7 +172,7 @@ TEST_F(ProgramFiles, KitsCarryTheSoundsAndLeaveThePatterns) {
   source.build();
   buildSong(source);
   source.drums->trackSettings().set(2, Setting::SynthOn, 1.0f);
-  const std::string path = folder_ + "/Kit.drs";
+  const std::string path = folder_ / "Kit.drs";
   ASSERT_TRUE(source.drums->saveKit(path));
   EXPECT_EQ(source.drums->settingsSnapshot().drumKitFile, path);
   const std::optional<KitFile> kit = readKitFile(fileBytes(path));
@@ -188,8 +184,8 @@ TEST_F(ProgramFiles, KitsCarryTheSoundsAndLeaveThePatterns) {
   target.build();
   testing::addSongSamples(target);
   publish(target, path);
-  target.files.files["/kit/other.wav"] = testing::waveFile(testing::drumFrames(7));
-  target.drums->setTrackSample(3, "/kit/other.wav");  // the kit has no sample there
+  target.files.files[localPath("/kit/other.wav")] = testing::waveFile(testing::drumFrames(7));
+  target.drums->setTrackSample(3, localPath("/kit/other.wav"));  // the kit has no sample there
   target.drums->patterns().velocity[1][2][3] = 44;
   target.drums->trackRandomRanges().set(1, {2, 5, 1});
   ASSERT_TRUE(target.drums->loadKit(path));
@@ -207,7 +203,7 @@ TEST_F(ProgramFiles, KitsCarryTheSoundsAndLeaveThePatterns) {
   EXPECT_EQ(target.drums->trackSettings().tuneScale[5][2].load(), 0.0f);
   EXPECT_EQ(target.drums->patterns().velocity[1][2][3].load(), 44.0f);
   EXPECT_EQ(target.drums->trackRandomRanges().get(1), (RandomRange{2, 5, 1}));
-  EXPECT_FALSE(target.drums->loadKit(folder_ + "/missing.drs"));
+  EXPECT_FALSE(target.drums->loadKit(folder_ / "missing.drs"));
 }
 
 TEST_F(ProgramFiles, NewKitAndNewProgram) {
@@ -225,12 +221,13 @@ TEST_F(ProgramFiles, NewKitAndNewProgram) {
   kit.tracks.resize(12);
   kit.tracks[4].samplePath = "\\Samples\\kick.wav";
   kit.tracks[4].values[kValueLevel] = 0.5f;
-  rig.files.files[kAppFolder + "/Drum Kits/Default.drs"] = writeKitFile(kit);
+  rig.files.files[inApplicationFolder("Drum Kits/Default.drs")] = writeKitFile(kit);
   buildSong(rig);
   rig.drums->setTriggerMode(true);
   rig.drums->newProgram();
-  EXPECT_EQ(rig.drums->settingsSnapshot().drumKitFile, kAppFolder + "/Drum Kits/Default.drs");
-  EXPECT_EQ(rig.drums->trackSamplePath(4), kAppFolder + "/Samples/kick.wav");
+  EXPECT_EQ(rig.drums->settingsSnapshot().drumKitFile,
+            inApplicationFolder("Drum Kits/Default.drs"));
+  EXPECT_EQ(rig.drums->trackSamplePath(4), testing::kKickPath);
   EXPECT_EQ(rig.drums->trackSettings().get(4, Setting::Level), 0.5f);
   EXPECT_EQ(rig.drums->trackSamplePath(0), "");
   EXPECT_EQ(rig.drums->trackSettings().get(0, Setting::Level), kUnityLevel);

@@ -3,7 +3,6 @@
 // blocks, old chunks, sample paths across machines, the sample-export
 // folder, and the state kept at close.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,13 +12,16 @@
 #include "drum/files/program_chunk.h"
 #include "drum/files/riff_wav_writer.h"
 #include "state_test_song.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vemo::drum {
 namespace {
 
+using support::localPath;
 using testing::chunkOf;
 using testing::DrumRig;
-using testing::kAppFolder;
+using testing::kKickPath;
+using testing::kSnarePath;
 using testing::restore;
 using testing::TestHost;
 
@@ -132,10 +134,11 @@ TEST(ProgramState, RefusedBlocksChangeNothing) {
 }
 
 TEST(ProgramState, ValuesBeyondTheirControlsAreHeldToThem) {
+  const std::string kitSample = localPath("/kit/a.wav");
   DrumRig rig;
   rig.build();
-  rig.files.files["/kit/a.wav"] = testing::waveFile(testing::drumFrames(6, 40000));
-  rig.drums->setTrackSample(0, "/kit/a.wav");
+  rig.files.files[kitSample] = testing::waveFile(testing::drumFrames(6, 40000));
+  rig.drums->setTrackSample(0, kitSample);
   rig.drums->patterns().velocity[0][0][0] = 127;
   std::optional<ProgramChunk> chunk = readProgramChunk(chunkOf(*rig.drums));
   ASSERT_TRUE(chunk.has_value());
@@ -177,11 +180,12 @@ std::vector<uint8_t> asFormat1400(const std::vector<uint8_t>& current) {
 }
 
 TEST(ProgramState, AnOldChunkWithoutTrackCountRestoresEightTracks) {
+  const std::string kitSample = localPath("/kit/a.wav");
   DrumRig eight;
   eight.store->writeDword(kSettingsKey, "ChannelNumber", static_cast<uint32_t>(8));
   eight.build();
-  eight.files.files["/kit/a.wav"] = testing::waveFile(testing::drumFrames(4));
-  eight.drums->setTrackSample(7, "/kit/a.wav");
+  eight.files.files[kitSample] = testing::waveFile(testing::drumFrames(4));
+  eight.drums->setTrackSample(7, kitSample);
   eight.drums->patterns().velocity[7][0][0] = 99;
   const std::vector<uint8_t> old = asFormat1400(chunkOf(*eight.drums));
   ASSERT_EQ(programChunkKind(old), ChunkKind::Numbered);
@@ -189,15 +193,15 @@ TEST(ProgramState, AnOldChunkWithoutTrackCountRestoresEightTracks) {
   DrumRig twelve;
   twelve.build();
   twelve.files = eight.files;
-  twelve.drums->setTrackSample(8, "/kit/a.wav");
-  twelve.drums->setTrackSample(7, "/kit/a.wav");
+  twelve.drums->setTrackSample(8, kitSample);
+  twelve.drums->setTrackSample(7, kitSample);
   twelve.drums->patterns().velocity[8][0][0] = 55;
-  twelve.files.files["/kit/a.wav"] = testing::waveFile(testing::drumFrames(4));
+  twelve.files.files[kitSample] = testing::waveFile(testing::drumFrames(4));
   ASSERT_EQ(restore(*twelve.drums, old), 1);
-  EXPECT_EQ(twelve.drums->trackSamplePath(7), "/kit/a.wav");
+  EXPECT_EQ(twelve.drums->trackSamplePath(7), kitSample);
   EXPECT_EQ(twelve.drums->patterns().velocity[7][0][0].load(), 99.0f);
   // Track 8 is no record of the old chunk: it keeps what it had.
-  EXPECT_EQ(twelve.drums->trackSamplePath(8), "/kit/a.wav");
+  EXPECT_EQ(twelve.drums->trackSamplePath(8), kitSample);
   EXPECT_EQ(twelve.drums->patterns().velocity[8][0][0].load(), 55.0f);
 }
 
@@ -205,58 +209,56 @@ TEST(ProgramState, SamplePathsInsideTheApplicationFolderMoveWithIt) {
   DrumRig a;
   a.build();
   testing::addSongSamples(a);
-  a.drums->setTrackSample(0, kAppFolder + "/Samples/kick.wav");
-  a.drums->setTrackSample(1, "/home/drummer/snare.wav");
+  a.drums->setTrackSample(0, kKickPath);
+  a.drums->setTrackSample(1, kSnarePath);
   std::vector<uint8_t> chunk = chunkOf(*a.drums);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64)), "\\Samples\\kick.wav");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580)),
-            "/home/drummer/snare.wav");
-  // A Windows path of another machine: no such file here.
-  const std::string windows = "C:\\Program Files\\VEMO Studio\\Pulsor Drums\\hat.wav";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data() + 64 + 3580)), kSnarePath);
+  // An absolute path of another system names no file here, even one that a
+  // path of this system spelt alike would find.
+#if defined(_WIN32)
+  const std::string foreign = "/home/drummer/hat.wav";
+#else
+  const std::string foreign = "C:\\Program Files\\VEMO Studio\\Pulsor Drums\\hat.wav";
+#endif
   // The path with its terminator (end() + 1 would step past the string).
-  std::copy(windows.c_str(), windows.c_str() + windows.size() + 1, chunk.begin() + 64 + 2 * 3580);
+  std::copy(foreign.c_str(), foreign.c_str() + foreign.size() + 1, chunk.begin() + 64 + 2 * 3580);
 
   DrumRig b;
-  b.environment["XDG_DATA_HOME"] = "/elsewhere";
+  b.environment = testing::userEnvironment(localPath("/elsewhere"));
   b.build();
-  b.files.files["/elsewhere/VEMO Studio/Pulsor Drums/Samples/kick.wav"] =
-      testing::waveFile(testing::drumFrames(9));
-  b.files.files["/home/drummer/snare.wav"] = testing::waveFile(testing::drumFrames(2));
-  b.files.files[windows] = testing::waveFile(testing::drumFrames(5));
-  b.files.files["/kit/old.wav"] = testing::waveFile(testing::drumFrames(5));
-  b.drums->setTrackSample(2, "/kit/old.wav");
+  const std::string movedKick =
+      localPath("/elsewhere/data/VEMO Studio/Pulsor Drums/Samples/kick.wav");
+  b.files.files[movedKick] = testing::waveFile(testing::drumFrames(9));
+  b.files.files[kSnarePath] = testing::waveFile(testing::drumFrames(2));
+  b.files.files[foreign] = testing::waveFile(testing::drumFrames(5));
+  const std::string old = localPath("/kit/old.wav");
+  b.files.files[old] = testing::waveFile(testing::drumFrames(5));
+  b.drums->setTrackSample(2, old);
   ASSERT_EQ(restore(*b.drums, chunk), 1);
-  EXPECT_EQ(b.drums->trackSamplePath(0), "/elsewhere/VEMO Studio/Pulsor Drums/Samples/kick.wav");
+  EXPECT_EQ(b.drums->trackSamplePath(0), movedKick);
   EXPECT_GE(b.drums->voice(0).sampleIndex, 0);
-  EXPECT_EQ(b.drums->trackSamplePath(1), "/home/drummer/snare.wav");
+  EXPECT_EQ(b.drums->trackSamplePath(1), kSnarePath);
   EXPECT_EQ(b.drums->trackSamplePath(2), "");
   EXPECT_EQ(b.drums->voice(2).sampleIndex, -1);
 }
 
-class SampleExport : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = ::testing::TempDir() + "sample-export-" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
-};
-
-TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
+TEST(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
+  const support::TemporaryFolder folder("sample-export");
   DrumRig rig;
   rig.build();
   testing::addSongSamples(rig);
-  rig.drums->setTrackSample(0, kAppFolder + "/Samples/kick.wav");
-  rig.drums->setTrackSample(1, kAppFolder + "/Samples/kick.wav");
-  rig.drums->setTrackSample(2, "/home/drummer/snare.wav");
+  rig.drums->setTrackSample(0, kKickPath);
+  rig.drums->setTrackSample(1, kKickPath);
+  rig.drums->setTrackSample(2, kSnarePath);
   rig.drums->trackSettings().set(0, Setting::SampleStart, 0.5f);
   // A different file already named like the snare stays untouched.
-  std::ofstream(folder_ + "/snare.wav") << "not a sample";
+  std::ofstream(folder / "snare.wav") << "not a sample";
 
+  // The folder as a host names it, with a trailing separator.
   std::vector<uint8_t> instruction(256, 0);
-  const std::string folder = folder_ + "/";
-  std::copy(folder.begin(), folder.end(), instruction.begin());
+  const std::string named = (folder.path() / "").string();
+  std::copy(named.begin(), named.end(), instruction.begin());
   ASSERT_EQ(restore(*rig.drums, instruction), 1);
   const std::vector<uint8_t> chunk = chunkOf(*rig.drums);
   const auto pathAt = [&](int t) {
@@ -264,9 +266,9 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
         reinterpret_cast<const char*>(chunk.data() + 64 + 3580 * static_cast<size_t>(t)));
   };
   // Named where they were written, so that a restore finds them.
-  EXPECT_EQ(pathAt(0), folder_ + "/kick.wav");
-  EXPECT_EQ(pathAt(1), folder_ + "/kick.wav");  // the same sample, written once
-  EXPECT_EQ(pathAt(2), folder_ + "/snare-2.wav");
+  EXPECT_EQ(pathAt(0), folder / "kick.wav");
+  EXPECT_EQ(pathAt(1), folder / "kick.wav");  // the same sample, written once
+  EXPECT_EQ(pathAt(2), folder / "snare-2.wav");
   EXPECT_EQ(pathAt(3), "");
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -274,17 +276,17 @@ TEST_F(SampleExport, TheNextChunkWritesTheSamplesThereAndStoresTheirNames) {
   };
   // The whole sample, so that the start and end points keep their meaning.
   const DrumSample* kick = rig.drums->samples().at(rig.drums->voice(0).sampleIndex);
-  EXPECT_EQ(read(folder_ + "/kick.wav"), wavFileBytes(1, 44100, kick->data));
-  EXPECT_EQ(read(folder_ + "/snare.wav"),
+  EXPECT_EQ(read(folder / "kick.wav"), wavFileBytes(1, 44100, kick->data));
+  EXPECT_EQ(read(folder / "snare.wav"),
             (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'm', 'p', 'l', 'e'}));
-  EXPECT_EQ(read(folder_ + "/snare-2.wav").size(), 46u + 2u * 9000u);
+  EXPECT_EQ(read(folder / "snare-2.wav").size(), 46u + 2u * 9000u);
 
   // A fresh instance on a machine that has only the exported files plays them.
   DrumRig fresh;
-  fresh.environment["XDG_DATA_HOME"] = "/elsewhere";
+  fresh.environment = testing::userEnvironment(localPath("/elsewhere"));
   fresh.build();
-  for (const char* name : {"/kick.wav", "/snare-2.wav"})
-    fresh.files.files[folder_ + name] = read(folder_ + name);
+  for (const char* name : {"kick.wav", "snare-2.wav"})
+    fresh.files.files[folder / name] = read(folder / name);
   ASSERT_EQ(restore(*fresh.drums, chunk), 1);
   for (int t : {0, 1, 2}) {
     SCOPED_TRACE(t);
@@ -319,7 +321,7 @@ TEST(ProgramState, TheStateAtCloseComesBackAtTheNextConstruction) {
   next.files = first.files;
   next.build();
   EXPECT_EQ(chunkOf(*next.drums), chunk);
-  EXPECT_EQ(next.drums->trackSamplePath(1), "/home/drummer/snare.wav");
+  EXPECT_EQ(next.drums->trackSamplePath(1), kSnarePath);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 namespace vemo::drum {
 namespace {
 
+using support::localPath;
 using testing::DrumRig;
 
 TEST(SampleImport, TracksWithTheSamePathShareOneRecordReadOnce) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(0, "/kit/snare.wav", std::vector<int16_t>(1000, 5), 22050);
-  rig.drums->setTrackSample(4, "/kit/snare.wav");
+  rig.giveSample(0, localPath("/kit/snare.wav"), std::vector<int16_t>(1000, 5), 22050);
+  rig.drums->setTrackSample(4, localPath("/kit/snare.wav"));
   EXPECT_EQ(rig.files.reads, 1);
   EXPECT_EQ(rig.drums->samples().size(), 1);
   EXPECT_EQ(rig.drums->voice(4).sampleIndex, 0);
@@ -28,18 +29,18 @@ TEST(SampleImport, TracksWithTheSamePathShareOneRecordReadOnce) {
 TEST(SampleImport, RefusedFilesLeaveTheTrackWithoutSampleOrPath) {
   DrumRig rig;
   rig.build();
-  rig.files.files["/kit/drum.mp3"] = testing::waveFile(std::vector<int16_t>(100, 1));
-  rig.files.files["/kit/noise.wav"] = std::vector<uint8_t>(64, 0x55);
+  rig.files.files[localPath("/kit/drum.mp3")] = testing::waveFile(std::vector<int16_t>(100, 1));
+  rig.files.files[localPath("/kit/noise.wav")] = std::vector<uint8_t>(64, 0x55);
   struct Case {
-    const char* path;
+    std::string path;
     bool reads;
-  } cases[] = {{"/kit/drum.mp3", false},  // refused by name, even holding WAV data
-               {"/kit/noise.wav", true},  // not a WAV file
-               {"/kit/missing.wav", true},
+  } cases[] = {{localPath("/kit/drum.mp3"), false},  // refused by name, even holding WAV data
+               {localPath("/kit/noise.wav"), true},  // not a WAV file
+               {localPath("/kit/missing.wav"), true},
                {"a.wa", false}};  // shorter than 5 characters
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    rig.giveSample(0, "/kit/good.wav", std::vector<int16_t>(100, 1));
+    rig.giveSample(0, localPath("/kit/good.wav"), std::vector<int16_t>(100, 1));
     const int readsBefore = rig.files.reads;
     rig.drums->setTrackSample(0, c.path);
     EXPECT_EQ(rig.drums->voice(0).sampleIndex, -1);
@@ -52,11 +53,11 @@ TEST(SampleImport, RefusedFilesLeaveTheTrackWithoutSampleOrPath) {
 TEST(SampleImport, ANewSampleStopsTheVoice) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(50000, 100));
+  rig.giveSample(0, localPath("/kit/a.wav"), std::vector<int16_t>(50000, 100));
   rig.midi(0, 0x90, 36, 100);
   rig.render(512);
   ASSERT_GE(rig.drums->voice(0).position, 0.0f);
-  rig.giveSample(0, "/kit/b.wav", std::vector<int16_t>(50000, 100));
+  rig.giveSample(0, localPath("/kit/b.wav"), std::vector<int16_t>(50000, 100));
   EXPECT_LT(rig.drums->voice(0).position, 0.0f);
   rig.render(512);
   EXPECT_LT(rig.drums->voice(0).position, 0.0f);  // it does not start again by itself
@@ -65,10 +66,11 @@ TEST(SampleImport, ANewSampleStopsTheVoice) {
 TEST(SampleImport, OneFileUnderTwoSpellingsOfItsPathIsReadOnce) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(0, "/kit/snare.wav", std::vector<int16_t>(1000, 5));
+  rig.giveSample(0, localPath("/kit/snare.wav"), std::vector<int16_t>(1000, 5));
   for (const char* spelling : {"/kit/./snare.wav", "/kit/../kit/snare.wav", "/kit//snare.wav"}) {
-    rig.drums->setTrackSample(1, spelling);
-    EXPECT_EQ(rig.drums->trackSamplePath(1), spelling);  // the track keeps the user's spelling
+    const std::string path = localPath(spelling);
+    rig.drums->setTrackSample(1, path);
+    EXPECT_EQ(rig.drums->trackSamplePath(1), path);  // the track keeps the user's spelling
     EXPECT_EQ(rig.drums->voice(1).sample, rig.drums->voice(0).sample.load());
   }
   EXPECT_EQ(rig.files.reads, 1);
@@ -80,7 +82,8 @@ TEST(SampleImport, SamplesNoTrackPlaysAreFreedSoKitAfterKitTakesNoMoreMemory) {
   rig.build();
   for (int kit = 0; kit < 20; ++kit) {
     for (int t = 0; t < 12; ++t) {
-      const std::string path = "/kits/" + std::to_string(kit) + "/" + std::to_string(t) + ".wav";
+      const std::string path =
+          localPath("/kits/" + std::to_string(kit) + "/" + std::to_string(t) + ".wav");
       rig.giveSample(t, path, std::vector<int16_t>(10000, static_cast<int16_t>(kit)));
     }
     EXPECT_LE(rig.drums->samples().size(), 12);
@@ -99,7 +102,7 @@ TEST(SampleImport, SamplesNoTrackPlaysAreFreedSoKitAfterKitTakesNoMoreMemory) {
 TEST(SampleImport, FilesAreReadAndDecodedWhileTheRestOfTheMachinePlays) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(1, "/kit/loop.wav", std::vector<int16_t>(400000, 16000));
+  rig.giveSample(1, localPath("/kit/loop.wav"), std::vector<int16_t>(400000, 16000));
   rig.drums->trackSettings().set(1, Setting::Loop, 1.0f);
   rig.midi(0, 0x90, 37, 127);
   rig.render(20000);
@@ -112,17 +115,17 @@ TEST(SampleImport, FilesAreReadAndDecodedWhileTheRestOfTheMachinePlays) {
     const auto out = rig.render(256);
     heard = std::max(heard, std::fabs(out[0][255]));
   };
-  rig.files.files["/kit/new.wav"] = testing::waveFile(std::vector<int16_t>(1000, 1));
-  rig.drums->setTrackSample(0, "/kit/new.wav");
+  rig.files.files[localPath("/kit/new.wav")] = testing::waveFile(std::vector<int16_t>(1000, 1));
+  rig.drums->setTrackSample(0, localPath("/kit/new.wav"));
   EXPECT_GT(heard, 0.1f);
   heard = 0.0f;
-  rig.drums->setTrackSample(1, "/kit/new.wav");  // already in the list: nothing read
-  rig.files.files["/kit/fresh.wav"] = testing::waveFile(std::vector<int16_t>(1000, 2));
+  rig.drums->setTrackSample(1, localPath("/kit/new.wav"));  // already in the list: nothing read
+  rig.files.files[localPath("/kit/fresh.wav")] = testing::waveFile(std::vector<int16_t>(1000, 2));
   void* chunk = nullptr;
   const int32_t size = rig.drums->getChunk(&chunk, true);
   std::vector<uint8_t> bytes(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
-  const char fresh[] = "/kit/fresh.wav";
-  std::copy(fresh, fresh + sizeof(fresh), bytes.begin() + 64 + 3580 * 2);
+  const std::string fresh = localPath("/kit/fresh.wav");
+  std::copy(fresh.c_str(), fresh.c_str() + fresh.size() + 1, bytes.begin() + 64 + 3580 * 2);
   ASSERT_EQ(rig.drums->setChunk(bytes.data(), size, true), 1);
   ASSERT_FALSE(countsSeen.empty());
   for (int count : countsSeen) EXPECT_EQ(count, 0);
@@ -133,15 +136,17 @@ TEST(SampleImport, FilesAreReadAndDecodedWhileTheRestOfTheMachinePlays) {
 TEST(SampleImport, OneLoadTakesAtMostItsShareOfMemory) {
   testing::MemoryFiles files;
   for (const char* name : {"/a.wav", "/b.wav", "/c.wav"}) {
-    files.files[name] = testing::waveFile(std::vector<int16_t>(1000, 1));  // 2000 bytes of frames
+    files.files[localPath(name)] =
+        testing::waveFile(std::vector<int16_t>(1000, 1));  // 2000 bytes of frames
   }
   SampleList list;
   SampleLoad load(list, &files, 5000);
-  EXPECT_NE(load.prepare("/a.wav"), nullptr);
-  EXPECT_NE(load.prepare("/b.wav"), nullptr);
-  EXPECT_EQ(load.prepare("/c.wav"), nullptr);  // would pass 5000 bytes: refused before reading
+  EXPECT_NE(load.prepare(localPath("/a.wav")), nullptr);
+  EXPECT_NE(load.prepare(localPath("/b.wav")), nullptr);
+  EXPECT_EQ(load.prepare(localPath("/c.wav")),
+            nullptr);  // would pass 5000 bytes: refused before reading
   EXPECT_EQ(files.reads, 2);
-  EXPECT_NE(load.prepare("/./a.wav"), nullptr);  // already read by this load: free
+  EXPECT_NE(load.prepare(localPath("/./a.wav")), nullptr);  // already read by this load: free
   EXPECT_EQ(load.bytesRead(), 4000u);
   load.publishInto(list);
   EXPECT_EQ(list.size(), 2);
@@ -163,7 +168,7 @@ TEST(SampleImport, PseudoFilesAreRefusedAtOnce) {
 TEST(EditLock, TheRenderIsSilentWhileItIsRaisedUntilItIsAbandoned) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(300000, 16000));
+  rig.giveSample(0, localPath("/kit/a.wav"), std::vector<int16_t>(300000, 16000));
   rig.render(20000);
   rig.midi(0, 0x90, 36, 127);
   rig.render(2000);
@@ -183,7 +188,7 @@ TEST(EditLock, TheRenderIsSilentWhileItIsRaisedUntilItIsAbandoned) {
 TEST(EditLock, AnOperationStillWorkingUnderTheLockIsNeverTakenForAbandoned) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(300000, 16000));
+  rig.giveSample(0, localPath("/kit/a.wav"), std::vector<int16_t>(300000, 16000));
   rig.render(20000);
   rig.midi(0, 0x90, 36, 127);
   rig.render(2000);
@@ -209,7 +214,7 @@ TEST(EditLock, NoTimeInfoFromTheHostMeansSilence) {
 TEST(SampleRate, ANewRateRetunesVoicesAndTheSameIntegerRateDoesNothing) {
   DrumRig rig;
   rig.build();
-  rig.giveSample(0, "/kit/a.wav", std::vector<int16_t>(50000, 100), 48000);
+  rig.giveSample(0, localPath("/kit/a.wav"), std::vector<int16_t>(50000, 100), 48000);
   rig.render(64);
   EXPECT_FLOAT_EQ(rig.drums->voice(0).rate, 48000.0f / 44100.0f);
   const uint64_t before = rig.clock.now;

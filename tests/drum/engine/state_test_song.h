@@ -13,8 +13,11 @@
 
 namespace vemo::drum::testing {
 
-// The application folder of the rig's environment.
-inline const std::string kAppFolder = "/data/VEMO Studio/Pulsor Drums";
+// The song's samples: inside the application folder, in the user's home,
+// and elsewhere.
+inline const std::string kKickPath = inApplicationFolder("Samples/kick.wav");
+inline const std::string kSnarePath = support::localPath("/home/drummer/snare.wav");
+inline const std::string kHatPath = support::localPath("/kit/hat.wav");
 
 // A decaying noise burst, different for every seed.
 inline std::vector<int16_t> drumFrames(uint32_t seed, int frames = 12000) {
@@ -42,18 +45,18 @@ inline int32_t restore(VemoDrums& drums, std::vector<uint8_t> bytes) {
 
 // The sample files of the song, in the rig's memory files.
 inline void addSongSamples(DrumRig& rig) {
-  rig.files.files[kAppFolder + "/Samples/kick.wav"] = waveFile(drumFrames(1, 16000));
-  rig.files.files["/home/drummer/snare.wav"] = waveFile(drumFrames(2, 9000), 22050);
-  rig.files.files["/kit/hat.wav"] = waveFile(drumFrames(3, 3000));
+  rig.files.files[kKickPath] = waveFile(drumFrames(1, 16000));
+  rig.files.files[kSnarePath] = waveFile(drumFrames(2, 9000), 22050);
+  rig.files.files[kHatPath] = waveFile(drumFrames(3, 3000));
 }
 
 inline void buildSong(DrumRig& rig) {
   addSongSamples(rig);
   VemoDrums& d = *rig.drums;
-  d.setTrackSample(0, kAppFolder + "/Samples/kick.wav");
-  d.setTrackSample(1, "/home/drummer/snare.wav");
-  d.setTrackSample(5, "/kit/hat.wav");
-  d.setTrackSample(9, kAppFolder + "/Samples/kick.wav");
+  d.setTrackSample(0, kKickPath);
+  d.setTrackSample(1, kSnarePath);
+  d.setTrackSample(5, kHatPath);
+  d.setTrackSample(9, kKickPath);
 
   TrackSettings& s = d.trackSettings();
   const auto set = [&](int t, Setting setting, float value) {

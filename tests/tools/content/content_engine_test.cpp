@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drum/engine/program_file_reader.h"
 #include "drum/engine/vemo_drums.h"
@@ -19,6 +20,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/file_reader.h"
 #include "platform/os/memory_settings_store.h"
+#include "tests/support/scratch_user.h"
 #include "tools/vemo-content/content_folder.h"
 #include "tools/vemo-content/factory_kit.h"
 
@@ -52,8 +54,11 @@ class ContentInEngine : public ::testing::Test {
     services.files = &os::systemFileReader();
     services.clock = &os::systemClock();
     services.programFiles = &drum::fxpProgramFileReader();
-    const std::map<std::string, std::string> environment = {
-        {"HOME", (base_ / "home").string()}, {"XDG_DATA_HOME", (base_ / "data").string()}};
+    // A user of the suite's own whose application data folder's base is
+    // base_/data, named by this system's variables.
+    const std::vector<support::EnvironmentSetting> settings =
+        support::ScratchUser::environmentFor(base_);
+    const std::map<std::string, std::string> environment(settings.begin(), settings.end());
     services.folders =
         os::SpecialFolders([environment](const char* name) -> std::optional<std::string> {
           const auto found = environment.find(name);
