@@ -34,34 +34,7 @@ cmake --preset windows-x64 >/dev/null
 cmake --build build-win64 -j"$jobs"
 # A wine process that has passed every case has been seen to hang on exit
 # once (a loaded machine); such a test is run again, not waited for.
-# Cases that still state Linux's folders and '/' paths (the drum engine's
-# sample, program and settings paths, the content and slot renders) fail
-# under the Windows path rules; they are left out here until they state each
-# system's paths, and run on Linux as before.
-windows_pending=(
-  'SampleImport.FilesAreReadAndDecodedWhileTheRestOfTheMachinePlays'
-  'SampleImport.OneFileUnderTwoSpellingsOfItsPathIsReadOnce'
-  'SampleImport.OneLoadTakesAtMostItsShareOfMemory'
-  'SampleExport.TheNextChunkWritesTheSamplesThereAndStoresTheirNames'
-  'ProgramState.AnOldChunkWithoutTrackCountRestoresEightTracks'
-  'ProgramState.RestoreInAFreshInstanceRendersIdenticalAudio'
-  'ProgramState.SamplePathsInsideTheApplicationFolderMoveWithIt'
-  'ProgramState.TheStateAtCloseComesBackAtTheNextConstruction'
-  'ProgramFiles.ASavedProgramLoadsIntoAFreshInstance'
-  'ProgramFiles.KitsCarryTheSoundsAndLeaveThePatterns'
-  'ProgramFiles.NewKitAndNewProgram'
-  'ProgramFiles.TheFirstRunLoadsTheProgramFileOfTheSettings'
-  'DrumSettings.AFirstRunHasEveryDefaultAndTheDefaultPaths'
-  'DrumSettings.CloseWritesEveryValueAndTheNewTrackCountTakesEffectNextTime'
-  'ContentInEngine.KitsGiveEveryTrackItsSampleAndMix'
-  'ContentInEngine.ProgramsAreTheStateTheEngineSavesAfterLoadingThem'
-  'FactoryContent.EveryProgramPlaysInTheDrumMachineAtItsOwnTempo'
-  'FactoryContent.TheDefaultProgramPlaysItsKicksOnTheirSteps'
-  'DrumSlotsCli.RenderFillsTheSlots'
-  'DrumSlotsCli.RenderPlaysAHostedInstrumentOnTheSynthTracks'
-)
-GTEST_FILTER="-$(IFS=:; echo "${windows_pending[*]}")" \
-  ctest --test-dir build-win64 --output-on-failure -j"$jobs" --timeout 120 --repeat after-timeout:2
+ctest --test-dir build-win64 --output-on-failure -j"$jobs" --timeout 120 --repeat after-timeout:2
 
 if [ "${VEMO_WINDOWS_I686:-0}" = 1 ]; then
   echo "== Windows 32-bit build (compiles and links; nothing 32-bit runs here)"

@@ -2,7 +2,9 @@
 // of this process (and of the libraries it loads) point into one folder, and
 // on Windows the user's registry key (HKEY_CURRENT_USER) is a scratch key
 // removed afterwards. Programs a test starts get the same folders through
-// environment(); they keep the registry of the real user.
+// environment(); they keep the registry of the real user, and under wine
+// also its Program Files folder: wine sets "ProgramFiles" from its registry
+// in every process it starts, whatever the parent passed.
 #pragma once
 
 #include <filesystem>

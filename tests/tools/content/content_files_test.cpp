@@ -95,11 +95,38 @@ class FactoryContent : public ::testing::Test {
   // the suite's own folders.
   static CommandRun render(const std::string& plugin, const std::string& program,
                            const Arguments& options, const fs::path& out) {
-    Arguments command{VEMO_HOST, "render", plugin, "--program",
-                      (application_ / "Programs" / (program + ".fxp")).string()};
+    Arguments command{VEMO_HOST, "render", plugin, "--program", programToRender(program).string()};
     command.insert(command.end(), options.begin(), options.end());
     command.insert(command.end(), {"--out", out.string()});
     return support::runCommand(command, support::ScratchUser::environmentFor(base_));
+  }
+
+  // The program file a render restores: the factory file. Wine gives every
+  // process it starts the Program Files folder of its own registry, whatever
+  // the parent sets, so on Windows the plug-in inside vemo-host cannot be
+  // pointed at the suite's application folder; there it gets a copy that
+  // names the samples by their paths in that folder, as a program saved
+  // elsewhere names them.
+  static fs::path programToRender(const std::string& name) {
+    const fs::path factory = application_ / "Programs" / (name + ".fxp");
+#if defined(_WIN32)
+    drum::ProgramChunk chunk = programChunk(name);
+    for (drum::ChunkTrack& track : chunk.tracks)
+      track.samplePath = drum::localSamplePath(track.samplePath, application_.string());
+    const std::vector<uint8_t> file = fileBytes(factory);
+    const fs::path copy = base_ / (name + ".fxp");
+    const int32_t uniqueId =
+        static_cast<int32_t>(uint32_t{file.at(16)} << 24 | uint32_t{file.at(17)} << 16 |
+                             uint32_t{file.at(18)} << 8 | file.at(19));
+    const std::vector<uint8_t> rewritten =
+        drum::writeProgramFile(drum::writeProgramChunk(chunk), uniqueId, name);
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rewritten.data()),
+               static_cast<std::streamsize>(rewritten.size()));
+    return copy;
+#else
+    return factory;
+#endif
   }
 
   static drum::ProgramChunk programChunk(const std::string& name) {
