@@ -27,6 +27,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot -i >/dev/null 2>&1
 fi
 "$wineserver" -p 600 >/dev/null 2>&1 || true
+# The first program on a new server starts wine's own services, which inherit
+# its standard error and live as long as the server: started here, they hold
+# no test's output open (ctest would wait for it until the timeout).
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 
 echo "== Windows 64-bit build (mingw-w64) and tests under wine64"
