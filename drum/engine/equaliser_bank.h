@@ -10,6 +10,7 @@
 // bands directly, after draining what is still queued.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -158,6 +159,13 @@ class EqualiserBank {
   // output), so a caller that leaves it unset need not clear it.
   void processTrackRun(int trackCount, const float* eqActive, float (*chain)[kMaxRun], int frames,
                        uint32_t silentTracks = 0);
+
+  // A run of frames in which every track's row is 0 and every track is in
+  // silentTracks(): nothing to filter, only the watch's clock moves (what
+  // processTrackRun would do then).
+  void passSilentRun(int frames) {
+    watchClock_ = (watchClock_ + std::clamp(frames, 0, kMaxRun)) % kEqWatchWindow;
+  }
 
   // One sample: chain[t] for t < trackCount, in and out.
   void processTracks(int trackCount, const float* eqActive, float* chain);

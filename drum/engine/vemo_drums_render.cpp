@@ -132,6 +132,8 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
   for (int v = 0; v < n; ++v) {
     if (gainsSettled(v)) settled |= 1u << v;
   }
+  const uint32_t inUse = (1u << n) - 1u;
+  bool dispatched = false;  // an event of this block may have changed a velocity
   // The block in runs: the first sample of a run takes every per-sample
   // step (the gain update every 16 samples, one host event moved into the
   // queue, the events due dispatched); the samples after it, up to the next
@@ -142,7 +144,8 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
     if (++gainCounter_ > 15) {
       gainCounter_ = 0;
       // (The voices past the tracks in use never sound.)
-      for (int v = 0; v < n; ++v) {
+      const bool anyToUpdate = settled != inUse || dispatched;
+      for (int v = 0; v < n && anyToUpdate; ++v) {
         const DrumVoice& voice = voices_[v];
         if (((settled >> v) & 1u) != 0 && voice.velocity == voice.gainInputs.velocity) continue;
         updateVoiceGains(v);
@@ -151,7 +154,10 @@ void VemoDrums::renderEngine(float* const* outputs, int32_t frames, vst::VstTime
     }
     moveOneHostEvent(frames);
     fade[0] = stepVoiceFade();
-    events_.advanceSample([this](const EngineEvent& event) { dispatch(event); });
+    events_.advanceSample([this, &dispatched](const EngineEvent& event) {
+      dispatched = true;
+      dispatch(event);
+    });
 
     int quiet = std::min({frames - i - 1, kMaxRun - 1, 15 - gainCounter_});
     if (!midiRing_.empty()) quiet = 0;
@@ -268,7 +274,11 @@ bool VemoDrums::mixRun(int32_t i, int length, const float* fade, const MixRoutin
       std::fill_n(direct[t], length, 0.0f);
       std::fill_n(chain[t], length, 0.0f);
     }
-    equaliseRun(chain, length, asleep);
+    if (asleep == ((1u << n) - 1u)) {
+      eq_.passSilentRun(length);  // every equaliser off or silent on 0
+    } else {
+      equaliseRun(chain, length, asleep);
+    }
   }
   // An asleep track's own output holds 0 and its meters fall.
   if (routing.anyTrackOutput || editorOpen_) {
