@@ -5,6 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <string_view>
 #include <utility>
 
 #include "common/path.h"
@@ -24,10 +25,10 @@ std::string knownFolder(const KNOWNFOLDERID& id) {
   return isAbsolutePath(result) ? result : std::string();
 }
 
-std::string withoutTrailingSeparators(std::string folder) {
-  // "C:\" keeps its separator: "C:" alone would mean the drive's current folder.
-  while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return folder;
+// Known folders and registry values may end in a separator; "C:\" keeps its
+// own ("C:" alone would mean the drive's current folder).
+std::string trimmedFolder(std::string_view folder) {
+  return std::string(withoutTrailingSeparators(folder));
 }
 
 // HKEY_LOCAL_MACHINE\SOFTWARE\VST "VSTPluginsPath" (a 32-bit process reads
@@ -46,7 +47,7 @@ std::string registeredVstFolder() {
     if (status != ERROR_SUCCESS) return {};
     value.resize(::wcsnlen(value.c_str(), size / sizeof(wchar_t)));
     const std::string folder = windows::utf8FromWide(value).value_or(std::string());
-    return isAbsolutePath(folder) ? withoutTrailingSeparators(folder) : std::string();
+    return isAbsolutePath(folder) ? trimmedFolder(folder) : std::string();
   }
   return {};
 }
@@ -61,23 +62,22 @@ std::string SpecialFolders::absoluteVariable(const char* name) const {
   if (!value || !isAbsolutePath(*value)) {
     return {};
   }
-  return withoutTrailingSeparators(*value);
+  return trimmedFolder(*value);
 }
 
 std::string SpecialFolders::userHome() const {
   const std::string home = absoluteVariable("USERPROFILE");
-  return home.empty() ? withoutTrailingSeparators(knownFolder(FOLDERID_Profile)) : home;
+  return home.empty() ? trimmedFolder(knownFolder(FOLDERID_Profile)) : home;
 }
 
 std::string SpecialFolders::dataBase() const {
   const std::string programs = absoluteVariable("ProgramFiles");
-  return programs.empty() ? withoutTrailingSeparators(knownFolder(FOLDERID_ProgramFiles))
-                          : programs;
+  return programs.empty() ? trimmedFolder(knownFolder(FOLDERID_ProgramFiles)) : programs;
 }
 
 std::string SpecialFolders::configBase() const {
   const std::string data = absoluteVariable("APPDATA");
-  return data.empty() ? withoutTrailingSeparators(knownFolder(FOLDERID_RoamingAppData)) : data;
+  return data.empty() ? trimmedFolder(knownFolder(FOLDERID_RoamingAppData)) : data;
 }
 
 std::string SpecialFolders::defaultEffectFolder() const {
@@ -90,7 +90,7 @@ SpecialFolders::VstPlaces SpecialFolders::vstPlaces() const {
   places.programFiles = dataBase();
   places.commonFiles = absoluteVariable("CommonProgramFiles");
   if (places.commonFiles.empty()) {
-    places.commonFiles = withoutTrailingSeparators(knownFolder(FOLDERID_ProgramFilesCommon));
+    places.commonFiles = trimmedFolder(knownFolder(FOLDERID_ProgramFilesCommon));
   }
   places.registered = registeredVstFolder();
   return places;
